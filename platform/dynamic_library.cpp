@@ -1,0 +1,28 @@
+#include "platform/dynamic_library.h"
+
+#include <dlfcn.h>
+
+#include "platform/display.h"
+
+namespace platform {
+
+std::unique_ptr<DynamicLibrary> DynamicLibrary::load(const std::string& fileName) {
+  void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return nullptr;
+  return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(handle));
+}
+
+std::unique_ptr<DynamicLibrary> DynamicLibrary::loadWindowLibrary(const std::string& fileName) {
+  if (!displayReachable()) return nullptr;
+  return load(fileName);
+}
+
+DynamicLibrary::DynamicLibrary(void* handle) : handle_(handle) {}
+
+DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
+
+void* DynamicLibrary::symbol(const std::string& name) const {
+  return dlsym(handle_, name.c_str());
+}
+
+}  // namespace platform

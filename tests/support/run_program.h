@@ -1,0 +1,21 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem/path.hpp>
+
+struct ProgramResult {
+  std::string out;
+  std::string err;
+  int exitStatus = -1;  // -1 when the program did not exit normally
+};
+
+// Runs `program` with `arguments` in `workingDirectory` and waits for it, capturing both
+// output streams. `environment` entries are set (a nullopt value removes the variable).
+ProgramResult runProgram(const boost::filesystem::path& program,
+                         const std::vector<std::string>& arguments,
+                         const boost::filesystem::path& workingDirectory,
+                         const std::map<std::string, std::optional<std::string>>& environment = {});
