@@ -1,0 +1,109 @@
+#include "assessment/results_document.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+#include <boost/thread/lock_guard.hpp>
+#include <iostream>
+#include <locale>
+
+namespace {
+
+namespace pt = boost::property_tree;
+
+const char kReportFile[] = "./results.xml";
+const char kOperatingSystemSection[] = "OperatingSystem_Information";
+
+// XML 1.0 allows no control character but tab, line feed and carriage return, not even as a
+// character reference, and device strings do carry them; one would make the report unreadable.
+bool isForbiddenInXml(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+}
+
+void replaceForbiddenCharacters(pt::ptree& node) {
+  for (char& c : node.data()) {
+    if (isForbiddenInXml(c)) {
+      c = '?';
+    }
+  }
+  for (auto& child : node) {
+    replaceForbiddenCharacters(child.second);
+  }
+}
+
+std::string debugInfo(const PropertyMap& instance) {
+  std::string summary;
+  for (const auto& [key, values] : instance) {
+    if (!values.error.empty()) {
+      summary += key + " : [" + values.error + "] *** ";
+    }
+  }
+  return summary;
+}
+
+// Adds the section of one collector; sets `encoding` when it is the operating system's.
+void addSection(pt::ptree& report, SystemInformationCollector& collector, std::string& encoding) {
+  // Waits for a collection still running elsewhere; the results are then read unlocked.
+  { boost::lock_guard<boost::mutex> wait(collector.lock()); }
+  pt::ptree& section = report.add_child(collector.sectionName(), pt::ptree());
+  int id = 1;
+  for (const auto& instance : *collector.results()) {
+    pt::ptree& node = section.add_child(collector.nodeName(), pt::ptree());
+    node.put("<xmlattr>.id", id++);
+    bool hasError = false;
+    for (const auto& [key, values] : *instance) {
+      node.put(key, values.value);
+      hasError = hasError || !values.error.empty();
+    }
+    if (collector.sectionName() == kOperatingSystemSection) {
+      const auto codeSet = instance->find("CodeSet");
+      if (codeSet != instance->end()) {
+        encoding = "Windows-" + codeSet->second.value;
+      }
+    }
+    if (hasError) {
+      node.put("DebugInfo", debugInfo(*instance));
+    }
+  }
+}
+
+}  // namespace
+
+bool addSalesforceId(pt::ptree& report, const std::string& salesforceIdFile) {
+  if (!boost::filesystem::exists(salesforceIdFile)) {
+    return false;
+  }
+  pt::ptree salesforce;
+  try {
+    pt::read_xml(salesforceIdFile, salesforce, 0, std::locale());
+  } catch (const pt::xml_parser_error& error) {
+    std::cerr << "Failed parsing Saleforce XML: " << error.what() << std::endl;
+    return false;
+  }
+  report.put_child("sfdc", salesforce);
+  return true;
+}
+
+void writeResultsDocument(const boost::filesystem::path& file,
+                          const AssessmentController::TaskList& tasks,
+                          const std::optional<std::string>& salesforceIdFile) {
+  pt::ptree document;
+  std::string encoding = "utf-8";
+  pt::ptree& report = document.put("Report", "");
+  if (salesforceIdFile) {
+    addSalesforceId(report, *salesforceIdFile);
+  }
+  for (const auto& collector : tasks) {
+    addSection(report, *collector, encoding);
+  }
+  replaceForbiddenCharacters(document);
+  pt::write_xml(file.string(), document, std::locale(),
+                pt::xml_writer_make_settings<std::string>(' ', 4, encoding));
+}
+
+std::string AssessmentController::writeReport() {
+  boost::lock_guard<boost::mutex> guard(mutex_);
+  writeResultsDocument(kReportFile, tasks_,
+                       hasSalesforceIdFile_ ? std::optional(salesforceIdFile_) : std::nullopt);
+  return kReportFile;
+}
