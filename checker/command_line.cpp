@@ -1,9 +1,8 @@
 #include "checker/command_line.h"
 
-#include <iostream>
-
 #include <boost/filesystem.hpp>
 #include <boost/program_options.hpp>
+#include <iostream>
 
 #include "checker/messages.h"
 #include "platform/information_message.h"
@@ -29,22 +28,20 @@ void refuse(const std::string& text) { platform::showInformationMessage(kMessage
 CommandLineOutcome checkCommandLine(int argc, const char* const argv[]) {
   RunConfiguration configuration;
   po::options_description description("Allowed Options", kHelpLineLength);
-  description.add_options()
-      ("help,h", "show help message")
-      ("pci-xml,x", po::value<std::string>(&configuration.pciXml)->default_value("./pciids.xml"),
-       "Path to the pciids.xml file")
-      ("usb-xml,u", po::value<std::string>(&configuration.usbXml)->default_value("./usbids.xml"),
-       "Path to the usbids.xml file")
-      ("saleforce-id,s",
-       po::value<std::string>(&configuration.salesforceId)->default_value("./sfdc.xml"),
-       "Path to the salesforce id file")
-      ("console,c", "Console Mode")
-      ("url,r", po::value<std::string>(&configuration.url)->default_value(RVB_DEFAULT_SERVER_HOST),
-       "Compatibility check url name or ip address")
-      ("input,i", po::value<std::string>(&configuration.input)->implicit_value("./response.xml"),
-       "Display response from a file instead of from the compatiblity server.")
-      ("load,l", po::value<std::string>(&configuration.load)->implicit_value("./result.xml"),
-       "Send compatiblity request from a file instead of from a hardware inspection.");
+  description.add_options()("help,h", "show help message")(
+      "pci-xml,x", po::value<std::string>(&configuration.pciXml)->default_value("./pciids.xml"),
+      "Path to the pciids.xml file")(
+      "usb-xml,u", po::value<std::string>(&configuration.usbXml)->default_value("./usbids.xml"),
+      "Path to the usbids.xml file")(
+      "saleforce-id,s",
+      po::value<std::string>(&configuration.salesforceId)->default_value("./sfdc.xml"),
+      "Path to the salesforce id file")("console,c", "Console Mode")(
+      "url,r", po::value<std::string>(&configuration.url)->default_value(RVB_DEFAULT_SERVER_HOST),
+      "Compatibility check url name or ip address")(
+      "input,i", po::value<std::string>(&configuration.input)->implicit_value("./response.xml"),
+      "Display response from a file instead of from the compatiblity server.")(
+      "load,l", po::value<std::string>(&configuration.load)->implicit_value("./result.xml"),
+      "Send compatiblity request from a file instead of from a hardware inspection.");
 
   po::variables_map options;
   try {

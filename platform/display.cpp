@@ -102,7 +102,8 @@ bool displayReachable() {
   const bool needsDesktop =
       !qtPlatform || qtPlatform->starts_with("xcb") || qtPlatform->starts_with("wayland");
   if (!needsDesktop) return true;
-  if (const auto wayland = environment("WAYLAND_DISPLAY"); wayland && waylandDisplayAccepts(*wayland))
+  if (const auto wayland = environment("WAYLAND_DISPLAY");
+      wayland && waylandDisplayAccepts(*wayland))
     return true;
   const auto x11 = environment("DISPLAY");
   return x11 && x11DisplayAccepts(*x11);

@@ -21,8 +21,6 @@ DynamicLibrary::DynamicLibrary(void* handle) : handle_(handle) {}
 
 DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
 
-void* DynamicLibrary::symbol(const std::string& name) const {
-  return dlsym(handle_, name.c_str());
-}
+void* DynamicLibrary::symbol(const std::string& name) const { return dlsym(handle_, name.c_str()); }
 
 }  // namespace platform

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include <boost/filesystem/path.hpp>
+#include <string>
 
 // A unique folder under the system's temporary directory, removed with everything in it
 // when the object goes away.

@@ -1,0 +1,187 @@
+#include "checker/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/case_name.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/scoped_working_directory.h"
+#include "tests/support/temporary_directory.h"
+
+namespace {
+
+constexpr const char* kMissingLibrary = "libNoSuchWindowLibrary.so";
+
+// Stands in for the run preparation: announces itself, and makes an assessment that reports
+// one task through whatever callbacks the driver has installed by the time it runs.
+PreparationOutcome prepareFakeRun(const RunConfiguration&, const RunHandles& handles) {
+  std::cout << "prepare\n";
+  return AssessmentFunction([handles] {
+    std::cout << "assess\n";
+    const std::int32_t total = 19;
+    const std::int32_t failed = 0;
+    const std::int32_t succeeded = 1;
+    if (handles.statusCallback) (*handles.statusCallback)("[OK] CPU");
+    if (handles.progressCallback) (*handles.progressCallback)(total, failed, succeeded);
+    if (handles.statusCallback) (*handles.statusCallback)("");
+    handles.reportPath = "./results.xml";
+  });
+}
+
+PreparationOutcome stopAtPreparation(const RunConfiguration&, const RunHandles&) {
+  std::cout << "prepare\n";
+  return 0;
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string windowLibrary;
+  bool displayReachable;
+  std::string expectedOutput;  // "<report>" stands for the report's absolute path
+};
+
+const std::string kConsoleAssessment = "assess\n[OK] CPU\n\n";
+const std::string kFinalLine = "Xml result saved to <report>\n";
+
+const Case kCases[] = {
+    {"console mode never loads the window",
+     {"-c"},
+     FAKE_WINDOW_LIBRARY_COMPLETE,
+     true,
+     "prepare\n" + kConsoleAssessment + kFinalLine},
+    {"window with every export",
+     {},
+     FAKE_WINDOW_LIBRARY_COMPLETE,
+     true,
+     "prepare\nShowUiWindow(NA) begins\nassess\nSetStatusLabel([OK] CPU)\n"
+     "SetStatusProgressBar(19)\nSetStatusLabel()\nShowUiWindow ends\n" +
+         kFinalLine},
+    {"window showing a saved response",
+     {"-i", "response.xml"},
+     FAKE_WINDOW_LIBRARY_COMPLETE,
+     true,
+     "prepare\nShowUiWindow(response.xml) begins\nShowUiWindow ends\nXml result saved to \n"},
+    {"window library missing",
+     {},
+     kMissingLibrary,
+     true,
+     "prepare\nUnable to load User interface.  Using console instead\n" + kConsoleAssessment +
+         kFinalLine},
+    {"no display reachable",
+     {},
+     FAKE_WINDOW_LIBRARY_COMPLETE,
+     false,
+     "prepare\nUnable to load User interface.  Using console instead\n" + kConsoleAssessment +
+         kFinalLine},
+    {"library without ShowUiWindow",
+     {},
+     FAKE_WINDOW_LIBRARY_WITHOUT_SHOW,
+     true,
+     "prepare\nUnable to run User Interface.\n" + kConsoleAssessment + kFinalLine},
+    {"library with ShowUiWindow only",
+     {},
+     FAKE_WINDOW_LIBRARY_SHOW_ONLY,
+     true,
+     "prepare\nShowUiWindow(NA) begins\nassess\nShowUiWindow ends\n" + kFinalLine},
+    {"library without SetStatusLabel",
+     {},
+     FAKE_WINDOW_LIBRARY_SHOW_AND_PROGRESS,
+     true,
+     "prepare\nShowUiWindow(NA) begins\nassess\nSetStatusProgressBar(19)\nShowUiWindow ends\n" +
+         kFinalLine},
+};
+
+ScopedEnvironment displayEnvironment(bool reachable) {
+  return ScopedEnvironment(
+      {{"DISPLAY", std::nullopt},
+       {"WAYLAND_DISPLAY", std::nullopt},
+       {"QT_QPA_PLATFORM", reachable ? std::optional<std::string>("offscreen") : std::nullopt}});
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  DriverTest() : workingDirectory_(folder_.path()) {
+    folder_.writeFile("sfdc.xml", "<x/>");
+    folder_.writeFile("response.xml", "<x/>");
+  }
+
+  std::string reportPath() const {
+    return (boost::filesystem::current_path() / "results.xml").string();
+  }
+
+  struct Outcome {
+    int exitStatus;
+    std::string out;
+    std::string err;
+  };
+
+  Outcome run(const std::vector<std::string>& arguments, const RunPreparation& prepare,
+              const std::string& windowLibrary) {
+    std::vector<const char*> argv{"Rvb_Check"};
+    for (const auto& argument : arguments) argv.push_back(argument.c_str());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status =
+        runChecker(static_cast<int>(argv.size()), argv.data(), prepare, windowLibrary);
+    std::cout.flush();
+    std::string out = testing::internal::GetCapturedStdout();
+    return {status, out, testing::internal::GetCapturedStderr()};
+  }
+
+ private:
+  TemporaryDirectory folder_;
+  ScopedWorkingDirectory workingDirectory_;
+};
+
+class DriverModes : public DriverTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(DriverModes, RunsPreparationThenModeThenFinalLine) {
+  const Case& c = GetParam();
+  const auto display = displayEnvironment(c.displayReachable);
+  std::string expected = c.expectedOutput;
+  const auto marker = expected.find("<report>");
+  if (marker != std::string::npos) expected.replace(marker, 8, reportPath());
+
+  const Outcome outcome = run(c.arguments, &prepareFakeRun, c.windowLibrary);
+
+  EXPECT_EQ(outcome.out, expected);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.exitStatus, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DriverModes, ::testing::ValuesIn(kCases), CaseName());
+
+TEST_F(DriverTest, PreparationThatStopsEndsTheRunWithItsStatus) {
+  const auto display = displayEnvironment(true);
+  const Outcome outcome = run({}, &stopAtPreparation, FAKE_WINDOW_LIBRARY_COMPLETE);
+  EXPECT_EQ(outcome.out, "prepare\n");
+  EXPECT_EQ(outcome.exitStatus, 0);
+}
+
+TEST_F(DriverTest, RefusedCommandLineNeverPrepares) {
+  const auto display = displayEnvironment(true);
+  const Outcome outcome = run({"-i", "-l", "-c"}, &prepareFakeRun, FAKE_WINDOW_LIBRARY_COMPLETE);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "Use only -l or -i option, both are not allowed.");
+  EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+TEST_F(DriverTest, FinalLineNormalisesTheReportPath) {
+  const auto display = displayEnvironment(false);
+  const RunPreparation prepare = [](const RunConfiguration&, const RunHandles& handles) {
+    return PreparationOutcome(
+        AssessmentFunction([handles] { handles.reportPath = "./sub/../saved/./report.xml"; }));
+  };
+  const Outcome outcome = run({"-c"}, prepare, kMissingLibrary);
+  EXPECT_EQ(outcome.out, "Xml result saved to " +
+                             (boost::filesystem::current_path() / "saved/report.xml").string() +
+                             "\n");
+}
+
+}  // namespace
