@@ -1,0 +1,54 @@
+#include "platform/wmi/utf8_text.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr wchar_t kReplacement = 0xFFFD;
+
+// Length of the sequence a lead byte opens, or 0 for a byte that cannot open one.
+int sequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+std::wstring wideFromUtf8(std::string_view utf8) {
+  std::wstring wide;
+  wide.reserve(utf8.size());
+  std::size_t position = 0;
+  while (position < utf8.size()) {
+    auto lead = static_cast<unsigned char>(utf8[position]);
+    int length = sequenceLength(lead);
+    if (length == 0 || position + length > utf8.size()) {
+      wide.push_back(kReplacement);
+      ++position;
+      continue;
+    }
+    std::uint32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+    bool valid = true;
+    for (int index = 1; index < length; ++index) {
+      auto next = static_cast<unsigned char>(utf8[position + index]);
+      if ((next & 0xC0) != 0x80) {
+        valid = false;
+        break;
+      }
+      codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters.
+    static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!valid || codePoint < kSmallest[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
+        codePoint > 0x10FFFF) {
+      wide.push_back(kReplacement);
+      ++position;
+      continue;
+    }
+    wide.push_back(static_cast<wchar_t>(codePoint));
+    position += length;
+  }
+  return wide;
+}
