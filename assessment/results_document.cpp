@@ -3,6 +3,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 #include <boost/thread/lock_guard.hpp>
+#include <ios>
 #include <iostream>
 #include <locale>
 
@@ -77,6 +78,10 @@ bool addSalesforceId(pt::ptree& report, const std::string& salesforceIdFile) {
   try {
     pt::read_xml(salesforceIdFile, salesforce, 0, std::locale());
   } catch (const pt::xml_parser_error& error) {
+    std::cerr << "Failed parsing Saleforce XML: " << error.what() << std::endl;
+    return false;
+  } catch (const std::ios_base::failure& error) {
+    // A folder passes the existence test and fails only on the first read.
     std::cerr << "Failed parsing Saleforce XML: " << error.what() << std::endl;
     return false;
   }

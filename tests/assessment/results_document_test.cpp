@@ -1,0 +1,310 @@
+#include "assessment/results_document.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assessment/assessment_controller.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scoped_working_directory.h"
+#include "tests/support/temporary_directory.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// A collector whose results are given up front.
+class PresetCollector : public SystemInformationCollector {
+ public:
+  PresetCollector(const std::string& sectionName, const std::string& nodeName,
+                  const std::vector<PropertyMap>& instances)
+      : SystemInformationCollector(sectionName, nodeName) {
+    for (const auto& instance : instances) {
+      results()->push_back(boost::make_shared<PropertyMap>(instance));
+    }
+  }
+  bool collect() override { return true; }
+  void print() override { printInstances(std::cout, {}); }
+};
+
+struct Section {
+  std::string sectionName;
+  std::string nodeName;
+  std::vector<PropertyMap> instances;
+};
+
+AssessmentController::TaskList tasksOf(const std::vector<Section>& sections) {
+  AssessmentController::TaskList tasks;
+  for (const Section& s : sections) {
+    tasks.push_back(boost::make_shared<PresetCollector>(s.sectionName, s.nodeName, s.instances));
+  }
+  return tasks;
+}
+
+std::string readFile(const boost::filesystem::path& file) {
+  std::ifstream in(file.string(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const boost::filesystem::path kData = RVB_ASSESSMENT_TEST_DATA;
+const std::string kDeclarationUtf8 = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+
+// Sections that exercise every layout rule: errors, escapes, blanks-only text, two instances,
+// an empty section, the code set, an empty instance and an error instance.
+std::vector<Section> fullMachine() {
+  return {
+      {"CPU_Information",
+       "CPU",
+       {{{"Name", {"Core \"i7\" <8700> & Tom's", ""}},
+         {"AddressWidth", {"64", ""}},
+         {"Caption", {"Intel64 Family 6 Model 158", ""}},
+         {"CurrentVoltage", {"", "Failed reading property [0x80041002]"}}}}},
+      {"BIOS_Information",
+       "BIOS",
+       {{{"SerialNumber", {"   ", ""}}, {"SMBIOSBIOSVersion", {"1.2.3", ""}}},
+        {{"SerialNumber", {"SN 42", ""}}, {"SMBIOSBIOSVersion", {"A07", ""}}}}},
+      {"DiskDrive_Information", "DiskDrive", {}},
+      {"OperatingSystem_Information",
+       "OperatingSystem",
+       {{{"CodeSet", {"1252", ""}}, {"Caption", {"Debian GNU/Linux", ""}}}}},
+      {"NetworkAdapter_Information",
+       "NetworkAdapter",
+       {{{"Gamma", {"g", ""}}, {"Beta", {"kept", "e2"}}, {"Alpha", {"", "e1"}}},
+        {},
+        {{"NetworkAdapter", {"", "Failed connecting to WMI Service [0x80041003]"}}}}},
+  };
+}
+
+TEST(ResultsDocument, FullReportMatchesTheExpectedBytes) {
+  TemporaryDirectory dir;
+  const auto report = dir.path() / "results.xml";
+  writeResultsDocument(report, tasksOf(fullMachine()), (kData / "full_report_sfdc.xml").string());
+  EXPECT_EQ(readFile(report), readFile(kData / "full_report.xml"));
+}
+
+enum class Salesforce { kNotSet, kWritten, kMissing, kFolder };
+
+TEST(ResultsDocument, FramingRules) {
+  struct Case {
+    const char* name;
+    std::vector<Section> sections;
+    Salesforce salesforce;
+    std::string salesforceContent;
+    std::string expected;
+  };
+  const Section cpu = {"CPU_Information", "CPU", {{{"Name", {"x", ""}}}}};
+  const std::string cpuXml =
+      "    <CPU_Information>\n"
+      "        <CPU id=\"1\">\n"
+      "            <Name>x</Name>\n"
+      "        </CPU>\n"
+      "    </CPU_Information>\n";
+  const Case cases[] = {
+      {"nothing at all", {}, Salesforce::kNotSet, "", kDeclarationUtf8 + "<Report/>\n"},
+      {"no salesforce file set",
+       {cpu},
+       Salesforce::kNotSet,
+       "",
+       kDeclarationUtf8 + "<Report>\n" + cpuXml + "</Report>\n"},
+      {"salesforce file gone",
+       {cpu},
+       Salesforce::kMissing,
+       "",
+       kDeclarationUtf8 + "<Report>\n" + cpuXml + "</Report>\n"},
+      {"salesforce path is a folder",
+       {cpu},
+       Salesforce::kFolder,
+       "",
+       kDeclarationUtf8 + "<Report>\n" + cpuXml + "</Report>\n"},
+      {"salesforce file not well formed",
+       {cpu},
+       Salesforce::kWritten,
+       "<Account><Name>open</Account>",
+       kDeclarationUtf8 + "<Report>\n" + cpuXml + "</Report>\n"},
+      {"salesforce root named sfdc nests",
+       {cpu},
+       Salesforce::kWritten,
+       "<sfdc><Id>7</Id></sfdc>",
+       kDeclarationUtf8 + "<Report>\n    <sfdc>\n        <sfdc>\n            <Id>7</Id>\n" +
+           "        </sfdc>\n    </sfdc>\n" + cpuXml + "</Report>\n"},
+      {"operating system without CodeSet",
+       {{"OperatingSystem_Information", "OperatingSystem", {{{"Caption", {"Debian", ""}}}}}},
+       Salesforce::kNotSet,
+       "",
+       kDeclarationUtf8 +
+           "<Report>\n    <OperatingSystem_Information>\n        <OperatingSystem id=\"1\">\n"
+           "            <Caption>Debian</Caption>\n        </OperatingSystem>\n"
+           "    </OperatingSystem_Information>\n</Report>\n"},
+      {"later operating-system instance wins",
+       {{"OperatingSystem_Information",
+         "OperatingSystem",
+         {{{"CodeSet", {"1252", ""}}}, {{"CodeSet", {"850", ""}}}}}},
+       Salesforce::kNotSet,
+       "",
+       "<?xml version=\"1.0\" encoding=\"Windows-850\"?>\n"
+       "<Report>\n    <OperatingSystem_Information>\n"
+       "        <OperatingSystem id=\"1\">\n            <CodeSet>1252</CodeSet>\n"
+       "        </OperatingSystem>\n"
+       "        <OperatingSystem id=\"2\">\n            <CodeSet>850</CodeSet>\n"
+       "        </OperatingSystem>\n"
+       "    </OperatingSystem_Information>\n</Report>\n"},
+      {"CodeSet of another section is no encoding",
+       {{"CPU_Information", "CPU", {{{"CodeSet", {"1252", ""}}}}}},
+       Salesforce::kNotSet,
+       "",
+       kDeclarationUtf8 + "<Report>\n    <CPU_Information>\n        <CPU id=\"1\">\n"
+                          "            <CodeSet>1252</CodeSet>\n        </CPU>\n"
+                          "    </CPU_Information>\n</Report>\n"},
+      {"ids restart in every section",
+       {cpu, {"Video_Information", "Video", {{{"Name", {"a", ""}}}, {{"Name", {"b", ""}}}}}, cpu},
+       Salesforce::kNotSet,
+       "",
+       kDeclarationUtf8 + "<Report>\n" + cpuXml +
+           "    <Video_Information>\n"
+           "        <Video id=\"1\">\n            <Name>a</Name>\n        </Video>\n"
+           "        <Video id=\"2\">\n            <Name>b</Name>\n        </Video>\n"
+           "    </Video_Information>\n" +
+           cpuXml + "</Report>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    std::optional<std::string> salesforceIdFile;
+    switch (c.salesforce) {
+      case Salesforce::kNotSet:
+        break;
+      case Salesforce::kWritten:
+        salesforceIdFile = dir.writeFile("sfdc.xml", c.salesforceContent).string();
+        break;
+      case Salesforce::kMissing:
+        salesforceIdFile = (dir.path() / "sfdc.xml").string();
+        break;
+      case Salesforce::kFolder:
+        salesforceIdFile = dir.path().string();
+        break;
+    }
+    const auto report = dir.path() / "results.xml";
+    writeResultsDocument(report, tasksOf(c.sections), salesforceIdFile);
+    EXPECT_EQ(readFile(report), c.expected);
+  }
+}
+
+// Control characters that XML 1.0 forbids would make the whole report unreadable.
+TEST(ResultsDocument, ForbiddenControlCharactersBecomeQuestionMarks) {
+  struct Case {
+    const char* name;
+    std::string value;
+    std::string error;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"every forbidden character",
+       "\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18"
+       "\x19\x1a\x1b\x1c\x1d\x1e\x1f",
+       "", "<Name>" + std::string(28, '?') + "</Name>"},
+      {"a NUL inside a device string",
+       "Disk\0"
+       "2"s,
+       "", "<Name>Disk?2</Name>"},
+      {"tab, line feed and carriage return kept", "a\tb\nc\rd", "", "<Name>a\tb\nc\rd</Name>"},
+      {"everything else byte for byte", "\x7f\x80\xe9\xff&", "",
+       "<Name>\x7f\x80\xe9\xff&amp;</Name>"},
+      {"error texts too", "v",
+       "bad\x01"
+       "byte",
+       "<Name>v</Name>\n            <DebugInfo>Name : [bad?byte] *** </DebugInfo>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    const auto report = dir.path() / "results.xml";
+    writeResultsDocument(report,
+                         tasksOf({{"CPU_Information", "CPU", {{{"Name", {c.value, c.error}}}}}}),
+                         std::nullopt);
+    EXPECT_EQ(readFile(report), kDeclarationUtf8 + "<Report>\n    <CPU_Information>\n" +
+                                    "        <CPU id=\"1\">\n            " + c.written +
+                                    "\n        </CPU>\n    </CPU_Information>\n</Report>\n");
+  }
+}
+
+TEST(ResultsDocument, ForbiddenCharacterFromTheSalesforceFileBecomesQuestionMark) {
+  TemporaryDirectory dir;
+  const auto sfdc = dir.writeFile("sfdc.xml", "<Account>x&#1;y</Account>");
+  const auto report = dir.path() / "results.xml";
+  writeResultsDocument(report, {}, sfdc.string());
+  EXPECT_EQ(readFile(report), kDeclarationUtf8 +
+                                  "<Report>\n    <sfdc>\n        <Account>x?y</Account>\n"
+                                  "    </sfdc>\n</Report>\n");
+}
+
+ProgramResult xmllint(const boost::filesystem::path& file) {
+  return runProgram("/usr/bin/xmllint", {"--noout", file.string()}, file.parent_path());
+}
+
+TEST(ResultsDocument, ReportWithNastyValuesIsWellFormed) {
+  std::string everyByte;
+  for (int byte = 0; byte < 0x80; ++byte) everyByte += static_cast<char>(byte);
+  // Bytes the Windows-1252 decoder knows: the code page the report declares.
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    if (byte != 0x81 && byte != 0x8d && byte != 0x8f && byte != 0x90 && byte != 0x9d) {
+      everyByte += static_cast<char>(byte);
+    }
+  }
+  std::vector<Section> machine = fullMachine();
+  machine.push_back({"Video_Information",
+                     "Video",
+                     {{{"Name", {everyByte, everyByte}},
+                       {"Blanks", {"  ", ""}},
+                       {"Markup", {"]]><!-- --><?pi?><![CDATA[x]]>&#1;", "</Report>"}}}}});
+  TemporaryDirectory dir;
+  const auto report = dir.path() / "results.xml";
+  writeResultsDocument(report, tasksOf(machine), (kData / "full_report_sfdc.xml").string());
+
+  const ProgramResult lint = xmllint(report);
+  EXPECT_EQ(lint.exitStatus, 0) << lint.err;
+  EXPECT_EQ(lint.err, "");
+}
+
+TEST(ResultsDocument, GoldenReportIsWellFormed) {
+  const ProgramResult lint = xmllint(kData / "full_report.xml");
+  EXPECT_EQ(lint.exitStatus, 0) << lint.err;
+}
+
+TEST(ResultsDocument, UnwritableReportThrowsTheWritersError) {
+  TemporaryDirectory dir;
+  boost::filesystem::create_directory(dir.path() / "results.xml");
+  EXPECT_THROW(writeResultsDocument(dir.path() / "results.xml", {}, std::nullopt),
+               boost::property_tree::xml_parser_error);
+}
+
+TEST(AssessmentControllerReport, WriteReportReplacesResultsXmlInTheWorkingFolder) {
+  TemporaryDirectory dir;
+  const ScopedWorkingDirectory inDir(dir.path());
+  dir.writeFile("results.xml", std::string(4096, 'x'));
+  dir.writeFile("sfdc.xml", "<Account><Id>7</Id></Account>");
+  AssessmentController controller;
+  const auto collector = boost::make_shared<PresetCollector>(
+      "CPU_Information", "CPU", std::vector<PropertyMap>{{{"Name", {"x", ""}}}});
+  controller.addTask(collector);
+  controller.setSalesforceIdFile("./sfdc.xml");
+
+  EXPECT_EQ(controller.writeReport(), "./results.xml");
+  EXPECT_EQ(readFile(dir.path() / "results.xml"),
+            kDeclarationUtf8 +
+                "<Report>\n    <sfdc>\n        <Account>\n            <Id>7</Id>\n"
+                "        </Account>\n    </sfdc>\n    <CPU_Information>\n        <CPU id=\"1\">\n"
+                "            <Name>x</Name>\n        </CPU>\n    </CPU_Information>\n</Report>\n");
+  // The collector's lock was only passed through.
+  ASSERT_TRUE(collector->lock().try_lock());
+  collector->lock().unlock();
+}
+
+}  // namespace
