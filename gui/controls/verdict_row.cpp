@@ -1,0 +1,81 @@
+#include "gui/controls/verdict_row.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+#include "gui/controls/mnemonic_text.h"
+#include "gui/controls/verdict_appearance.h"
+
+namespace {
+
+constexpr int kMarkerWidth = 5;
+constexpr int kCornerRadius = 4;
+
+}  // namespace
+
+VerdictRow::VerdictRow(QWidget* parent, int indent, int iconSize, int height)
+    : QWidget(parent),
+      iconSize_(iconSize),
+      verdictButton_(new QToolButton(this)),
+      textLabel_(new QLabel(this)),
+      statusLabel_(new QLabel(this)) {
+  setFixedHeight(height);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+  // The row handles the mouse itself; its parts only show.
+  verdictButton_->setObjectName("verdictButton");
+  verdictButton_->setAutoRaise(true);
+  verdictButton_->setFocusPolicy(Qt::NoFocus);
+  verdictButton_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  verdictButton_->setIconSize(QSize(iconSize, iconSize));
+  textLabel_->setObjectName("rowText");
+  textLabel_->setTextFormat(Qt::PlainText);
+  statusLabel_->setObjectName("statusText");
+  statusLabel_->setTextFormat(Qt::PlainText);
+  statusLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(kMarkerWidth + 4 + indent, 0, 10, 0);
+  layout->setSpacing(6);
+  layout->addWidget(verdictButton_);
+  layout->addWidget(textLabel_, 1);
+  layout->addWidget(statusLabel_);
+
+  SetStatusMode(eTavloCompatible::Compatible);
+}
+
+QToolButton* VerdictRow::SetStatusMode(eTavloCompatible code) {
+  SetStatusMode(code, QString());
+  return verdictButton_;
+}
+
+void VerdictRow::SetStatusMode(eTavloCompatible code, const QString& text) {
+  code_ = code;
+  statusText_ = text;
+  verdictButton_->setIcon(VerdictIcon(code, iconSize_));
+  statusLabel_->setText(text);
+  QPalette palette = statusLabel_->palette();
+  palette.setColor(QPalette::WindowText, VerdictColor(code).darker(115));
+  statusLabel_->setPalette(palette);
+  update();
+}
+
+void VerdictRow::setRowText(const QString& text) {
+  rowText_ = text;
+  textLabel_->setText(MnemonicDisplayText(text));
+}
+
+void VerdictRow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF card = QRectF(rect()).adjusted(0.5, 1.5, -0.5, -1.5);
+  painter.setPen(QColor(205, 214, 221));
+  painter.setBrush(palette().color(QPalette::Base));
+  painter.drawRoundedRect(card, kCornerRadius, kCornerRadius);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(VerdictColor(code_));
+  painter.drawRoundedRect(QRectF(card.left(), card.top(), kMarkerWidth, card.height()),
+                          kCornerRadius / 2.0, kCornerRadius / 2.0);
+}

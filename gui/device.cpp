@@ -1,0 +1,3 @@
+#include "gui/device.h"
+
+void Device::SetNote(const QString& note) { note_ = note.isEmpty() ? QString() : "  " + note; }

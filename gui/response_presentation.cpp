@@ -1,0 +1,204 @@
+#include "gui/response_presentation.h"
+
+#include <QFont>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "gui/controls/tool_strip_status_detail.h"
+#include "gui/controls/tool_strip_status_overall.h"
+#include "gui/controls/tool_strip_status_sub_category.h"
+#include "gui/controls/tool_strip_status_summary.h"
+#include "gui/link_label.h"
+#include "gui/tavlo_compatibility.h"
+
+namespace {
+
+struct Category {
+  const char* name;
+  std::vector<const char*> subCategories;
+};
+
+// The hardware categories in the order their rows are built.
+const std::array<Category, 5> kCategoryTable = {{
+    {"Other", {"Audio", "Disk"}},
+    {"Network", {"Ethernet"}},
+    {"Display", {"Monitor", "Video"}},
+    {"Memory", {"SDRAM"}},
+    {"CPU", {"Processor"}},
+}};
+
+constexpr int kMaximumLinks = 7;
+constexpr int kLinkLeft = 10;
+constexpr int kFirstLinkTop = 90;
+constexpr int kLinkSpacing = 35;
+const QString kLinkNamePrefix = "linkLabelDynamic";
+const QString kOverallName = "toolStripStatusOverall1";
+const QString kOverallHeading = "RVB Platform Ready!";
+const QString kNoDescription = "No description found.";
+
+// Keeps an "&" in response text from being taken as a keyboard-mnemonic marker.
+QString doubleAmpersands(QString text) { return text.replace("&", "&&"); }
+
+// A link's stored address is only acted on when it is an http or https address.
+bool isWebAddress(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
+}
+
+QFont linkFont() {
+  QFont font("Microsoft Sans Serif");
+  font.setPointSizeF(9.75);
+  return font;
+}
+
+}  // namespace
+
+ResponsePresentation::ResponsePresentation(QWidget* linkPanel, QWidget* rowPanel, UrlOpener openUrl,
+                                           LinkHighlighter mouseHover, LinkHighlighter mouseLeave)
+    : linkPanel_(linkPanel),
+      rowPanel_(rowPanel),
+      rowLayout_(new QVBoxLayout(rowPanel)),
+      openUrl_(std::move(openUrl)),
+      mouseHover_(std::move(mouseHover)),
+      mouseLeave_(std::move(mouseLeave)) {
+  rowLayout_->setContentsMargins(0, 0, 0, 0);
+  rowLayout_->setSpacing(2);
+  rowLayout_->addStretch(1);
+}
+
+void ResponsePresentation::BuildResponseView(const TavloCompatibility& reader) {
+  AddLinksFromResponse(reader);
+  for (const Category& category : kCategoryTable) {
+    std::vector<QList<QWidget*>> subCategoryRows;
+    for (const char* subCategory : category.subCategories) {
+      subCategoryRows.push_back(AddDetailOfDevices(reader, category.name, subCategory));
+    }
+    toolStripStatusSummary* summary = AddSummary(reader, category.name);
+    for (const QList<QWidget*>& rows : subCategoryRows) {
+      AddDetailControlsToSummaryControlShowHideList(summary, rows);
+    }
+    summary->HideDetails();
+  }
+  AddOverallStatus(reader);
+}
+
+void ResponsePresentation::AddLinksFromResponse(const TavloCompatibility& reader) {
+  const QList<URLLinkInfo> links = reader.GetLinks();
+  LinkLabel* previous = nullptr;
+  for (int index = 0; index < links.size() && index < kMaximumLinks; ++index) {
+    LinkLabel* link = createLink(kLinkNamePrefix + QString::number(index), index);
+    link->setText(links[index].DisplayText);
+    link->SetLinkAddress(links[index].Url);
+    link->adjustSize();
+    link->show();
+    if (previous) QWidget::setTabOrder(previous, link);
+    previous = link;
+  }
+}
+
+LinkLabel* ResponsePresentation::createLink(const QString& Name, int index) {
+  auto* link = new LinkLabel(linkPanel_);
+  link->setObjectName(Name);
+  link->setFont(linkFont());
+  link->move(kLinkLeft, kFirstLinkTop + kLinkSpacing * index);
+  link->adjustSize();
+  QObject::connect(link, &LinkLabel::LinkClicked, link, [this](const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (isWebAddress(url) && openUrl_) openUrl_(url);
+  });
+  QObject::connect(link, &LinkLabel::MouseHover, link, [this, link] {
+    if (mouseHover_) mouseHover_(link);
+  });
+  QObject::connect(link, &LinkLabel::MouseLeave, link, [this, link] {
+    if (mouseLeave_) mouseLeave_(link);
+  });
+  return link;
+}
+
+QList<QWidget*> ResponsePresentation::AddDetailOfDevices(const TavloCompatibility& reader,
+                                                         const QString& nameOfCategoryTag,
+                                                         const QString& nameOfChildTag) {
+  QList<QWidget*> added;
+  // Read top down: each device row with its note row under it.
+  QList<QWidget*> shown;
+  eTavloCompatible verdict = eTavloCompatible::Compatible;
+  for (Device device : reader.GetDevices(nameOfCategoryTag, nameOfChildTag)) {
+    toolStripStatusDetail* noteRow = nullptr;
+    if (!device.Note().isEmpty()) {
+      noteRow = new toolStripStatusDetail(rowPanel_);
+      noteRow->SetStatusMode(eTavloCompatible::Information);
+      // Setting the note again puts two more spaces in front of it.
+      device.SetNote(doubleAmpersands(device.Note()));
+      noteRow->SetDetailText(device.Note());
+      added.append(noteRow);
+    }
+
+    auto* deviceRow = new toolStripStatusDetail(rowPanel_);
+    const eTavloCompatible code =
+        TavloCompatibility::InterpretCompatibleStatus(device.CompatibleStatusCode);
+    if (code == eTavloCompatible::NotCompatible) {
+      verdict = eTavloCompatible::NotCompatible;
+    } else if (code == eTavloCompatible::Undetermined && verdict == eTavloCompatible::Compatible) {
+      verdict = eTavloCompatible::Undetermined;
+    }
+    deviceRow->SetStatusMode(code, device.CompatibleStatusText);
+    if (!device.Description.isEmpty()) {
+      deviceRow->SetDetailText(doubleAmpersands(device.Description));
+    } else if (!device.Caption.isEmpty()) {
+      deviceRow->SetDetailText(doubleAmpersands(device.Caption));
+    } else {
+      deviceRow->SetDetailText(kNoDescription);
+    }
+    added.append(deviceRow);
+    shown.append(deviceRow);
+    if (noteRow) shown.append(noteRow);
+  }
+
+  auto* subCategoryRow = new toolStripStatusSubCategory(rowPanel_);
+  subCategoryRow->SetStatusMode(verdict);
+  subCategoryRow->SetSubCategoryText(
+      reader.GetCategoryDisplayText(nameOfCategoryTag + "/" + nameOfChildTag));
+  added.append(subCategoryRow);
+  shown.prepend(subCategoryRow);
+
+  for (QWidget* row : shown) {
+    rowLayout_->insertWidget(rowLayout_->count() - 1, row);
+    row->show();
+  }
+  return added;
+}
+
+toolStripStatusSummary* ResponsePresentation::AddSummary(const TavloCompatibility& reader,
+                                                         const QString& nameOfCategoryTag) {
+  auto* summary = new toolStripStatusSummary(rowPanel_);
+  QString wording;
+  const eTavloCompatible code = reader.GetCompatibility(nameOfCategoryTag, wording);
+  summary->SetStatusMode(code, wording);
+  summary->SetCategoryText(doubleAmpersands(reader.GetCategoryDisplayText(nameOfCategoryTag)));
+  // The summary heads the sub-category rows added since the previous summary.
+  rowLayout_->insertWidget(firstUnsummarisedRow_, summary);
+  summary->show();
+  firstUnsummarisedRow_ = rowLayout_->count() - 1;
+  return summary;
+}
+
+void ResponsePresentation::AddDetailControlsToSummaryControlShowHideList(
+    toolStripStatusSummary* summaryControl, const QList<QWidget*>& detailControls) {
+  for (QWidget* control : detailControls) summaryControl->AddShowHideControl(control);
+}
+
+void ResponsePresentation::AddOverallStatus(const TavloCompatibility& reader) {
+  auto* overall = new toolStripStatusOverall(rowPanel_);
+  QString wording;
+  overall->SetStatusMode(reader.GetOverallCompatibility(wording), wording);
+  overall->setObjectName(kOverallName);
+  overall->SetOverallText(kOverallHeading);
+  overall->SetToolTipText(QString());
+  rowLayout_->insertWidget(0, overall);
+  overall->show();
+  ++firstUnsummarisedRow_;
+}

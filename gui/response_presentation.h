@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class LinkLabel;
+class QVBoxLayout;
+class QWidget;
+class QUrl;
+class TavloCompatibility;
+class toolStripStatusSummary;
+
+// Builds the response view: up to seven web links at fixed places in the link panel, and the
+// verdict rows in the row panel. The row panel must not have a layout yet; it gets a vertical
+// one that reads from the top: the overall row, then each category in table order with its
+// summary row, each sub-category row followed by its devices in document order and each
+// device row by its note row. Only the overall and summary rows are visible until a category
+// is opened.
+class ResponsePresentation {
+ public:
+  // Opens a web address in the user's default browser; only ever given http and https ones.
+  using UrlOpener = std::function<void(const QUrl&)>;
+  // Called with a link when the mouse rests on it or leaves it.
+  using LinkHighlighter = std::function<void(LinkLabel*)>;
+
+  ResponsePresentation(QWidget* linkPanel, QWidget* rowPanel, UrlOpener openUrl,
+                       LinkHighlighter mouseHover = {}, LinkHighlighter mouseLeave = {});
+
+  // Adds the links and all rows of `reader`.
+  void BuildResponseView(const TavloCompatibility& reader);
+
+  // The steps of BuildResponseView.
+  void AddLinksFromResponse(const TavloCompatibility& reader);
+  LinkLabel* createLink(const QString& Name, int index);
+  // Note, device and sub-category rows of one sub-category, in the order they were added.
+  QList<QWidget*> AddDetailOfDevices(const TavloCompatibility& reader,
+                                     const QString& nameOfCategoryTag,
+                                     const QString& nameOfChildTag);
+  toolStripStatusSummary* AddSummary(const TavloCompatibility& reader,
+                                     const QString& nameOfCategoryTag);
+  void AddDetailControlsToSummaryControlShowHideList(toolStripStatusSummary* summaryControl,
+                                                     const QList<QWidget*>& detailControls);
+  void AddOverallStatus(const TavloCompatibility& reader);
+
+ private:
+  QWidget* linkPanel_;
+  QWidget* rowPanel_;
+  QVBoxLayout* rowLayout_;
+  // Layout position of the first row that no summary row heads yet.
+  int firstUnsummarisedRow_ = 0;
+  UrlOpener openUrl_;
+  LinkHighlighter mouseHover_;
+  LinkHighlighter mouseLeave_;
+};
