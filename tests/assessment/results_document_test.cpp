@@ -129,6 +129,12 @@ TEST(ResultsDocument, FramingRules) {
        Salesforce::kWritten,
        "<Account><Name>open</Account>",
        kDeclarationUtf8 + "<Report>\n" + cpuXml + "</Report>\n"},
+      {"indented salesforce file keeps its whitespace as text",
+       {},
+       Salesforce::kWritten,
+       "<Account>\n    <Id>7</Id>\n</Account>\n",
+       kDeclarationUtf8 + "<Report>\n    <sfdc>\n        <Account>\n            \n    \n\n" +
+           "            <Id>7</Id>\n        </Account>\n    </sfdc>\n</Report>\n"},
       {"salesforce root named sfdc nests",
        {cpu},
        Salesforce::kWritten,
