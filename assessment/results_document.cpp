@@ -71,7 +71,9 @@ void addSection(pt::ptree& report, SystemInformationCollector& collector, std::s
 }  // namespace
 
 bool addSalesforceId(pt::ptree& report, const std::string& salesforceIdFile) {
-  if (!boost::filesystem::exists(salesforceIdFile)) {
+  // A folder that may not be searched counts as a missing file, not as a failed report.
+  boost::system::error_code unreachable;
+  if (!boost::filesystem::exists(salesforceIdFile, unreachable)) {
     return false;
   }
   pt::ptree salesforce;
