@@ -136,6 +136,9 @@ void SubmissionClient::onHeaders(const boost::system::error_code& error, std::si
   noteProgress();
   if (error || abandoned_) return finish();
   response_.consume(std::min(headerBytes, response_.size()));
+  // Body bytes that came with the headers are stored now, not only with the next piece, so
+  // they survive a connection that fails or stalls right after them.
+  storeReceived();
   readContent();
 }
 

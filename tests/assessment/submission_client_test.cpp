@@ -1,0 +1,354 @@
+#include "assessment/submission_client.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/scoped_working_directory.h"
+#include "tests/support/scripted_http_server.h"
+#include "tests/support/temporary_directory.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using boost::asio::ip::tcp;
+
+const SubmissionTimeLimits kGenerousLimits{10s, 60s};
+const std::string kOkAnswer = "HTTP/1.0 200 OK\r\n\r\n<answer/>";
+
+std::string expectedRequest(const std::string& host, const std::string& partContent,
+                            std::size_t contentLength) {
+  return "POST /qdppost.php HTTP/1.0\r\n"
+         "HOST: " +
+         host +
+         "\r\n"
+         "User-Agent: Kestrin/0.1\r\n"
+         "Content-Type: multipart/form-data; boundary=ZZ-------XX\r\n"
+         "Connection: close\r\n"
+         "Accept: application/xml,text/html,text/xml\r\n"
+         "Content-Length: " +
+         std::to_string(contentLength) +
+         "\r\n"
+         "\r\n"
+         "--ZZ-------XX\r\n"
+         "Content-Disposition: form-data; name=\"results\"; filename=\"results.xml\"\r\n"
+         "Content-Type: text/xml\r\n"
+         "\r\n" +
+         partContent + "\r\n--ZZ-------XX--\r\n";
+}
+
+// A loopback port that refuses connections for as long as the object lives: the socket is
+// bound, so nobody else takes the port, but it never listens.
+class RefusingPort {
+ public:
+  RefusingPort()
+      : socket_(eventLoop_, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)) {}
+  tcp::endpoint endpoint() const { return socket_.local_endpoint(); }
+
+ private:
+  boost::asio::io_context eventLoop_;
+  tcp::socket socket_;
+};
+
+class SubmissionClientTest : public ::testing::Test {
+ protected:
+  struct Outcome {
+    std::uint32_t status;
+    std::string answer;
+  };
+
+  Outcome submit(const std::string& url, const SubmissionTimeLimits& limits = kGenerousLimits,
+                 EndpointLookup lookup = {}) {
+    boost::asio::io_context eventLoop;
+    SubmissionClient client(report_, eventLoop, url, "/qdppost.php", limits, std::move(lookup));
+    eventLoop.run();
+    return {client.statusCode(), storedAnswer()};
+  }
+
+  std::string storedAnswer() const {
+    boost::filesystem::ifstream in(folder_.path() / "response.xml", std::ios::binary);
+    EXPECT_TRUE(in.is_open()) << "response.xml was not created";
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::uintmax_t storedSize() const {
+    boost::system::error_code error;
+    const auto size = boost::filesystem::file_size(folder_.path() / "response.xml", error);
+    return error ? 0 : size;
+  }
+
+  void writeReport(const std::string& content) { folder_.writeFile("results.xml", content); }
+  void writeOldAnswer() { folder_.writeFile("response.xml", "<old answer/>"); }
+
+  TemporaryDirectory folder_;
+  ScopedWorkingDirectory workingDirectory_{folder_.path()};
+  boost::filesystem::path report_ = "./results.xml";
+};
+
+struct RequestCase {
+  const char* name;
+  std::optional<std::string> report;
+  std::string partContent;
+  std::size_t contentLength;
+};
+
+TEST_F(SubmissionClientTest, SendsTheReportByteForByte) {
+  const RequestCase cases[] = {
+      {"two one-character lines", "a\nb\n", "a\nb\n\n", 137},
+      {"no final line feed", "a\nb", "a\nb\n", 136},
+      {"missing report", std::nullopt, "", 132},
+      {"empty report", "", "\n", 133},
+      {"CR LF line ends", "a\r\nb\r\n", "a\nb\n\n", 137},
+      {"XML report", "<?xml version=\"1.0\"?>\n<Report>\n    <X>&amp;</X>\n</Report>\n",
+       "<?xml version=\"1.0\"?>\n<Report>\n    <X>&amp;</X>\n</Report>\n\n", 191},
+  };
+  for (const RequestCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    boost::filesystem::remove(folder_.path() / "results.xml");
+    if (c.report) writeReport(*c.report);
+    ScriptedHttpServer server({sendBytes(kOkAnswer)});
+
+    const Outcome outcome = submit(server.url());
+
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0], expectedRequest(server.url(), c.partContent, c.contentLength));
+    EXPECT_EQ(outcome.status, 200u);
+    EXPECT_EQ(outcome.answer, "<answer/>");
+  }
+}
+
+TEST_F(SubmissionClientTest, NamesTheServerAsGivenAndReachesItByName) {
+  writeReport("x\n");
+  ScriptedHttpServer server({sendBytes(kOkAnswer)});
+  const std::string url = "localhost:" + std::to_string(server.endpoint().port());
+
+  const Outcome outcome = submit(url);
+
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0], expectedRequest(url, "x\n\n", 135));
+  EXPECT_EQ(outcome.status, 200u);
+}
+
+TEST_F(SubmissionClientTest, ReachesABracketedIpv6Address) {
+  boost::asio::io_context probe;
+  boost::system::error_code error;
+  const auto found =
+      tcp::resolver(probe).resolve("::1", "http", tcp::resolver::address_configured, error);
+  if (error || found.empty()) GTEST_SKIP() << "no IPv6 configured on this machine";
+  std::unique_ptr<ScriptedHttpServer> server;
+  try {
+    server = std::make_unique<ScriptedHttpServer>(std::vector{sendBytes(kOkAnswer)}, "::1");
+  } catch (const boost::system::system_error&) {
+    GTEST_SKIP() << "cannot listen on ::1";
+  }
+  writeReport("x\n");
+
+  const Outcome outcome = submit(server->url());
+
+  ASSERT_EQ(server->requests().size(), 1u);
+  EXPECT_EQ(server->requests()[0], expectedRequest(server->url(), "x\n\n", 135));
+  EXPECT_EQ(outcome.status, 200u);
+  EXPECT_EQ(outcome.answer, "<answer/>");
+}
+
+std::string manyPieces() {
+  std::string body;
+  for (int i = 0; i < 400; ++i) body += "<Device id=\"" + std::to_string(i) + "\"/>\n";
+  return body;
+}
+
+std::vector<ServerStep> inPieces(const std::string& head, const std::string& body) {
+  std::vector<ServerStep> steps{sendBytes(head)};
+  for (std::size_t at = 0, size = 1; at < body.size(); at += size, size = size % 13 + 1) {
+    steps.push_back(sendBytes(body.substr(at, size)));
+    steps.push_back(pauseFor(1ms));
+  }
+  return steps;
+}
+
+struct AnswerCase {
+  const char* name;
+  std::vector<ServerStep> script;
+  std::uint32_t status;
+  std::string answer;
+};
+
+TEST_F(SubmissionClientTest, JudgesTheAnswerAndStoresOnlyTheBody) {
+  const std::string pieces = manyPieces();
+  const AnswerCase cases[] = {
+      {"HTTP/1.1 200 with headers and body",
+       {sendBytes("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 9\r\n"
+                  "Server: reference\r\n\r\n<a>b</a>\n")},
+       200,
+       "<a>b</a>\n"},
+      {"lower-case http/1.0", {sendBytes("http/1.0 200 OK\r\n\r\nbody")}, 200, "body"},
+      {"status without reason", {sendBytes("HTTP/1.0 200\r\n\r\nbody")}, 200, "body"},
+      {"302 found",
+       {sendBytes("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\n\r\nmoved")},
+       302,
+       ""},
+      {"404 not found", {sendBytes("HTTP/1.0 404 Not Found\r\n\r\nmissing")}, 404, ""},
+      {"first token not http", {sendBytes("ICY 200 OK\r\n\r\nbody")}, 0, ""},
+      {"status line in pieces",
+       {sendBytes("HT"), pauseFor(20ms), sendBytes("TP/1.0 2"), pauseFor(20ms),
+        sendBytes("00 OK\r\n\r\nbody")},
+       200,
+       "body"},
+      {"closed before the status line", {}, 0, ""},
+      {"closed inside the status line", {sendBytes("HTTP/1.0 200 OK")}, 0, ""},
+      {"reset before the status line", {resetConnection()}, 0, ""},
+      {"closed inside the headers", {sendBytes("HTTP/1.0 200 OK\r\nServer: x\r\n")}, 200, ""},
+      {"closed right after the headers", {sendBytes("HTTP/1.0 200 OK\r\n\r\n")}, 200, ""},
+      {"body in many small pieces", inPieces("HTTP/1.0 200 OK\r\n\r\n", pieces), 200, pieces},
+      {"reset during the body",
+       {sendBytes("HTTP/1.0 200 OK\r\n\r\nfirst part"),
+        waitUntil([this] { return storedSize() == 10; }), resetConnection()},
+       200,
+       "first part"},
+  };
+  writeReport("x\n");
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeOldAnswer();
+    ScriptedHttpServer server(c.script);
+
+    const Outcome outcome = submit(server.url());
+
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.answer, c.answer);
+  }
+}
+
+TEST_F(SubmissionClientTest, TriesEveryEndpointInTurn) {
+  writeReport("x\n");
+  ScriptedHttpServer server({sendBytes(kOkAnswer)});
+  RefusingPort first;
+  RefusingPort second;
+  std::vector<std::string> asked;
+  const EndpointLookup lookup = [&](const std::string& host, const std::string& service) {
+    asked = {host, service};
+    return std::vector<tcp::endpoint>{first.endpoint(), second.endpoint(), server.endpoint()};
+  };
+
+  const Outcome outcome = submit("several.example:8080", kGenerousLimits, lookup);
+
+  EXPECT_EQ(asked, (std::vector<std::string>{"several.example", "8080"}));
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0], expectedRequest("several.example:8080", "x\n\n", 135));
+  EXPECT_EQ(outcome.status, 200u);
+  EXPECT_EQ(outcome.answer, "<answer/>");
+}
+
+TEST_F(SubmissionClientTest, FailsQuietlyBeforeAnyAnswer) {
+  RefusingPort first;
+  RefusingPort second;
+  const struct {
+    const char* name;
+    std::string url;
+    EndpointLookup lookup;
+  } cases[] = {
+      {"name cannot be resolved", "no-such-host.invalid", {}},
+      {"no endpoint found", "empty.example",
+       [](auto&&...) { return std::vector<tcp::endpoint>{}; }},
+      {"no endpoint accepts", "refusing.example",
+       [&](auto&&...) {
+         return std::vector{first.endpoint(), second.endpoint()};
+       }},
+      {"the only address refuses", "127.0.0.1:" + std::to_string(first.endpoint().port()), {}},
+  };
+  writeReport("x\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeOldAnswer();
+
+    const Outcome outcome = submit(c.url, kGenerousLimits, c.lookup);
+
+    EXPECT_EQ(outcome.status, 0u);
+    EXPECT_EQ(outcome.answer, "");
+  }
+}
+
+TEST_F(SubmissionClientTest, GivesUpWhenSendingFails) {
+  // Large enough that the request cannot sit in the socket buffers of a peer that is gone.
+  writeReport(std::string(16 * 1024 * 1024, 'x'));
+  boost::asio::io_context peerLoop;
+  tcp::acceptor acceptor(peerLoop, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+  std::thread peer([&] {
+    tcp::socket socket(peerLoop);
+    acceptor.accept(socket);
+    socket.set_option(boost::asio::socket_base::linger(true, 0));
+    socket.close();
+  });
+
+  const Outcome outcome = submit("127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()));
+  peer.join();
+
+  EXPECT_EQ(outcome.status, 0u);
+  EXPECT_EQ(outcome.answer, "");
+}
+
+TEST_F(SubmissionClientTest, TimeLimitsEndAServerThatStallsOrDrips) {
+  const AnswerCase cases[] = {
+      {"silent after the request", {holdOpen()}, 0, ""},
+      {"silent after the headers",
+       {sendBytes("HTTP/1.0 200 OK\r\n\r\nsome"), holdOpen()},
+       200,
+       "some"},
+  };
+  writeReport("x\n");
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedHttpServer server(c.script);
+
+    const Outcome outcome = submit(server.url(), {200ms, 60s});
+
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.answer, c.answer);
+  }
+}
+
+TEST_F(SubmissionClientTest, WholeLimitEndsADrippingServer) {
+  writeReport("x\n");
+  {
+    SCOPED_TRACE("drip inside the status line");
+    ScriptedHttpServer server({dripForever("HTTP/1.0 200 OK", 5ms)});
+    const Outcome outcome = submit(server.url(), {60s, 400ms});
+    EXPECT_EQ(outcome.status, 0u);
+    EXPECT_EQ(outcome.answer, "");
+  }
+  {
+    SCOPED_TRACE("drip inside the body");
+    ScriptedHttpServer server({sendBytes("HTTP/1.0 200 OK\r\n\r\n"), dripForever("x", 5ms)});
+    const Outcome outcome = submit(server.url(), {60s, 400ms});
+    EXPECT_EQ(outcome.status, 200u);
+    EXPECT_FALSE(outcome.answer.empty());
+    EXPECT_EQ(outcome.answer.find_first_not_of('x'), std::string::npos);
+  }
+}
+
+TEST_F(SubmissionClientTest, PausesShorterThanTheStallLimitAreProgress) {
+  writeReport("x\n");
+  std::vector<ServerStep> script{sendBytes("HTTP/1.0 200 OK\r\n\r\n")};
+  std::string body;
+  for (char piece = 'a'; piece < 'h'; ++piece) {
+    script.push_back(pauseFor(150ms));
+    script.push_back(sendBytes(std::string(1, piece)));
+    body += piece;
+  }
+  ScriptedHttpServer server(script);
+
+  // Seven pauses add up to more than the stall limit, but none reaches it alone.
+  const Outcome outcome = submit(server.url(), {600ms, 60s});
+
+  EXPECT_EQ(outcome.status, 200u);
+  EXPECT_EQ(outcome.answer, body);
+}
+
+}  // namespace
