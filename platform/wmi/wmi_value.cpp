@@ -62,6 +62,11 @@ bool fitsCimType(CIMTYPE type, const WmiValue::Scalar& scalar) {
 WmiValue::WmiValue(CIMTYPE type, std::variant<std::monostate, Scalar, std::vector<Scalar>> payload)
     : type_(type), payload_(std::move(payload)) {}
 
+WmiValue WmiValue::of(CIMTYPE type, Scalar scalar) {
+  if (!fitsCimType(type, scalar)) throw std::invalid_argument("value does not fit its CIM type");
+  return WmiValue(type, std::move(scalar));
+}
+
 WmiValue WmiValue::null(CIMTYPE type) {
   if (!isKnownScalarType(cimElementType(type))) {
     throw std::invalid_argument("not a CIM type of a property value");
@@ -87,10 +92,7 @@ WmiValue WmiValue::uint64(std::uint64_t value) { return WmiValue(CIM_UINT64, Sca
 
 WmiValue WmiValue::integer(CIMTYPE type, std::int64_t value) {
   if (!integerRange(type)) throw std::invalid_argument("not an integer CIM type");
-  if (!fitsCimType(type, Scalar(value))) {
-    throw std::invalid_argument("integer out of the range of its CIM type");
-  }
-  return WmiValue(type, Scalar(value));
+  return of(type, value);
 }
 
 WmiValue WmiValue::real(CIMTYPE type, double value) {

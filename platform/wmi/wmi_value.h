@@ -16,6 +16,8 @@ class WmiValue {
  public:
   using Scalar = std::variant<std::int64_t, std::uint64_t, double, bool, std::wstring>;
 
+  // A scalar of any scalar type.
+  static WmiValue of(CIMTYPE type, Scalar scalar);
   // The property exists but has no value; `type` may be an array type.
   static WmiValue null(CIMTYPE type);
   static WmiValue string(std::wstring text);
