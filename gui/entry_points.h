@@ -1,0 +1,20 @@
+#pragma once
+
+#include <boost/function.hpp>
+#include <cstdint>
+#include <string>
+
+// The three exports of the window library, found by their plain names.
+#define GUI_EXPORT extern "C" __attribute__((visibility("default")))
+
+// Shows the main window on the calling thread and returns once it has been closed. With
+// `responseFile` "NA" the window runs `func` and then shows "./response.xml"; with any other
+// text it shows that file and never runs `func`.
+GUI_EXPORT void ShowUiWindow(boost::function<void()>& func, const std::string& responseFile);
+
+// Makes `msg` the whole text of the window's status line.
+GUI_EXPORT void SetStatusLabel(const std::string& msg);
+
+// The first call sets the progress bar to 1 of 0..`iNumTotal`; every later call advances it
+// by one, up to its maximum.
+GUI_EXPORT void SetStatusProgressBar(const std::int32_t& iNumTotal);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <boost/function.hpp>
+#include <memory>
+
+// The window's own copy of the caller's assessment function, so that nothing refers to the
+// caller's object once the window has been built.
+class MAssessFunction {
+ public:
+  explicit MAssessFunction(const boost::function<void()>& fn);
+
+  // Calls the copy once; does nothing when the copy is empty.
+  void run();
+
+ private:
+  std::unique_ptr<boost::function<void()>> _fn;
+};

@@ -1,0 +1,3 @@
+#include "gui/running_program_version.h"
+
+QString runningProgramFileVersion() { return QString(); }
