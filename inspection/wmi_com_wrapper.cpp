@@ -1,0 +1,203 @@
+#include "inspection/wmi_com_wrapper.h"
+
+#include <boost/make_shared.hpp>
+#include <cstdint>
+#include <optional>
+#include <sstream>
+
+#include "platform/wmi/bstr.h"
+#include "platform/wmi/com.h"
+#include "platform/wmi/default_locale_text.h"
+#include "platform/wmi/safe_array.h"
+#include "platform/wmi/variant.h"
+
+namespace {
+
+constexpr LONG kObjectWaitMilliseconds = 60000;
+constexpr wchar_t kNamespace[] = L"ROOT\\CIMV2";
+constexpr wchar_t kQueryLanguage[] = L"WQL";
+
+// "0x" and the code's 32-bit pattern in lower-case hexadecimal.
+std::string codeText(HRESULT code) {
+  std::ostringstream text;
+  text << "0x" << std::hex << static_cast<std::uint32_t>(code);
+  return text.str();
+}
+
+[[noreturn]] void throwWithCode(const std::string& opening, HRESULT code) {
+  std::ostringstream message;
+  message << opening << codeText(code) << "]";
+  throw WmiComWrapperException(message.str());
+}
+
+std::wstring widened(const std::string& narrow) {
+  return wideFromDefaultLocale(narrow).value_or(std::wstring());
+}
+
+// The elements of a string array in index order, joined with single blanks; empty when the
+// array is missing or its data cannot be reached.
+std::wstring joinedStrings(SAFEARRAY* array) {
+  LONG lowerBound = 0;
+  LONG upperBound = -1;
+  void* data = nullptr;
+  if (!array || FAILED(SafeArrayGetLBound(array, 1, &lowerBound)) ||
+      FAILED(SafeArrayGetUBound(array, 1, &upperBound)) ||
+      FAILED(SafeArrayAccessData(array, &data))) {
+    return std::wstring();
+  }
+  std::wstring joined;
+  auto* strings = static_cast<BSTR*>(data);
+  for (LONG index = 0; index <= upperBound - lowerBound; ++index) {
+    if (index > 0) joined += L' ';
+    if (strings[index]) joined += strings[index];
+  }
+  SafeArrayUnaccessData(array);
+  return joined;
+}
+
+}  // namespace
+
+WmiComWrapper::WmiComWrapper() {
+  try {
+    connect();
+  } catch (...) {
+    disconnect();
+    throw;
+  }
+}
+
+WmiComWrapper::~WmiComWrapper() { disconnect(); }
+
+void WmiComWrapper::connect() {
+  HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(result)) throwWithCode("Failed to init COM Library with error [", result);
+  comInitialised_ = true;
+
+  // Security is set once per process; every later wrapper is told it is too late.
+  result = CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
+                                RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
+  if (FAILED(result) && result != RPC_E_TOO_LATE) {
+    throwWithCode("Failed Initializing Security to COM [", result);
+  }
+
+  void* locator = nullptr;
+  result = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
+                            &locator);
+  locator_ = ComPtr<IWbemLocator>(static_cast<IWbemLocator*>(locator));
+  if (FAILED(result)) throwWithCode("Failed locating WMI Interface [", result);
+
+  BString namespaceName(kNamespace);
+  result = locator_->ConnectServer(namespaceName.get(), nullptr, nullptr, nullptr, 0, nullptr,
+                                   nullptr, services_.ReleaseAndGetAddressOf());
+  if (FAILED(result)) throwWithCode("Failed connecting to WMI Service [", result);
+
+  result =
+      CoSetProxyBlanket(services_.Get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
+                        RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
+  if (FAILED(result)) {
+    throwWithCode("Failed setting security settings on proxy to WMI Service [", result);
+  }
+}
+
+void WmiComWrapper::disconnect() {
+  locator_.Reset();
+  services_.Reset();
+  enumerator_.Reset();
+  if (comInitialised_) {
+    CoUninitialize();
+    comInitialised_ = false;
+  }
+}
+
+void WmiComWrapper::executeQuery(const std::string& queryText) {
+  lastQuery_ = queryText;
+  BString language(kQueryLanguage);
+  BString query(widened(queryText));
+  HRESULT result = services_->ExecQuery(language.get(), query.get(),
+                                        WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
+                                        nullptr, enumerator_.ReleaseAndGetAddressOf());
+  if (FAILED(result)) {
+    std::ostringstream message;
+    message << "Failed Executing query [" << queryText << "] against WMI Service";
+    throw WmiComWrapperException(message.str());
+  }
+}
+
+void WmiComWrapper::readResults(const std::vector<std::string>& propertyNames,
+                                const boost::shared_ptr<ResultList>& results) {
+  results->clear();
+  HRESULT result = WBEM_S_NO_ERROR;
+  do {
+    ComPtr<IWbemClassObject> object;
+    ULONG returned = 0;
+    result = enumerator_ ? enumerator_->Next(kObjectWaitMilliseconds, 1,
+                                             object.ReleaseAndGetAddressOf(), &returned)
+                         : E_POINTER;
+    if (FAILED(result)) {
+      std::ostringstream message;
+      message << "Failed Enumerating WMI Query Result [" << codeText(result) << "]"
+              << " [" << lastQuery_ << "]";
+      throw WmiComWrapperException(message.str());
+    }
+    // The end of the results and a minute without an object both end the loop below.
+    if (returned == 0 || result == WBEM_S_FALSE) continue;
+
+    auto instance = boost::make_shared<PropertyMap>();
+    for (const std::string& name : propertyNames) {
+      try {
+        (*instance)[name] = WMIValues{getPropertyText(object.Get(), name), std::string()};
+      } catch (const WmiComWrapperException& error) {
+        std::ostringstream text;
+        text << "WmiComWrapperException caught.  Error is [" << error.what() << "]";
+        (*instance)[name] = WMIValues{std::string(), text.str()};
+      }
+    }
+    results->push_back(instance);
+  } while (result == WBEM_S_NO_ERROR);
+}
+
+std::string WmiComWrapper::getPropertyText(IWbemClassObject* object,
+                                           const std::string& propertyName) {
+  std::optional<std::wstring> wideName = wideFromDefaultLocale(propertyName);
+  if (!wideName) {
+    throw WmiComWrapperException("Failed converting property to wide character value");
+  }
+
+  ScopedVariant value;
+  CIMTYPE type = CIM_EMPTY;
+  HRESULT result = object->Get(wideName->c_str(), 0, value.get(), &type, nullptr);
+  if (FAILED(result)) {
+    std::ostringstream message;
+    if (result == WBEM_E_NOT_FOUND) {
+      message << "WMI Property was NOT FOUND  [";
+    } else if (result == WBEM_E_OUT_OF_MEMORY) {
+      message << "OUT OF MEMORY occured getting property  [";
+    } else {
+      message << "Failed while getting WMI property  [";
+    }
+    message << propertyName << "] from object returned from the Enumerator. [" << codeText(result)
+            << "]";
+    throw WmiComWrapperException(message.str());
+  }
+
+  std::wstring text;
+  if (value->vt != VT_NULL && type == (CIM_STRING | CIM_FLAG_ARRAY)) {
+    text = joinedStrings(value->parray);
+  } else if (value->vt != VT_NULL) {
+    if (FAILED(VariantChangeType(value.get(), value.get(), 0, VT_BSTR))) {
+      std::ostringstream message;
+      message << "Failed converting variant [" << propertyName << "] property to bstr";
+      throw WmiComWrapperException(message.str());
+    }
+    // Read as a terminated string, the way the runtime's conversion reads it.
+    text = value->bstrVal ? value->bstrVal : L"";
+  }
+
+  std::optional<std::string> narrow = narrowToDefaultLocale(text);
+  if (!narrow) {
+    std::ostringstream message;
+    message << "Failed converting value back to string [" << propertyName << "] property";
+    throw WmiComWrapperException(message.str());
+  }
+  return *narrow;
+}
