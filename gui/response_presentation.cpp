@@ -106,15 +106,17 @@ LinkLabel* ResponsePresentation::createLink(const QString& Name, int index) {
   link->setFont(linkFont());
   link->move(kLinkLeft, kFirstLinkTop + kLinkSpacing * index);
   link->adjustSize();
-  QObject::connect(link, &LinkLabel::LinkClicked, link, [this](const QString& address) {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (isWebAddress(url) && openUrl_) openUrl_(url);
+  // The links outlive this builder, so they keep their own copies of the handlers.
+  QObject::connect(link, &LinkLabel::LinkClicked, link,
+                   [openUrl = openUrl_](const QString& address) {
+                     const QUrl url(address.trimmed(), QUrl::StrictMode);
+                     if (isWebAddress(url) && openUrl) openUrl(url);
+                   });
+  QObject::connect(link, &LinkLabel::MouseHover, link, [hover = mouseHover_, link] {
+    if (hover) hover(link);
   });
-  QObject::connect(link, &LinkLabel::MouseHover, link, [this, link] {
-    if (mouseHover_) mouseHover_(link);
-  });
-  QObject::connect(link, &LinkLabel::MouseLeave, link, [this, link] {
-    if (mouseLeave_) mouseLeave_(link);
+  QObject::connect(link, &LinkLabel::MouseLeave, link, [leave = mouseLeave_, link] {
+    if (leave) leave(link);
   });
   return link;
 }
