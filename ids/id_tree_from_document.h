@@ -1,0 +1,12 @@
+#pragma once
+
+#include <boost/property_tree/ptree_fwd.hpp>
+#include <optional>
+#include <string>
+
+#include "ids/id_tree.h"
+
+// The tree of the first top-level element named `rootElementName` in a document read by the
+// property tree's XML reader, or nullopt when there is none.
+std::optional<IdTree> idTreeFromDocument(const boost::property_tree::ptree& document,
+                                         const std::string& rootElementName);

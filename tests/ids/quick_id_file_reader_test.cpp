@@ -1,0 +1,172 @@
+#include "ids/quick_id_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ids/id_tree_from_document.h"
+
+namespace {
+
+using boost::property_tree::ptree;
+using KeyPath = std::vector<std::string>;
+
+const std::string kRoot = "PciIds";
+
+struct Case {
+  const char* name;
+  std::string text;
+  bool understood;  // whether the quick reader is expected to read it itself
+};
+
+const Case kCases[] = {
+    {"as the converter writes",
+     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<PciIds>\n\t<0001 name=\"SafeNet\"/>\n"
+     "\t<8086 name=\"Intel\">\n\t\t<1e31 name=\"xHCI\">\n\t\t\t<17aa21fa name=\"T430\"/>\n"
+     "\t\t</1e31>\n\t</8086>\n</PciIds>\n",
+     true},
+    {"duplicates at every level",
+     "<PciIds><a name=\"1\"><b name=\"2\"><c name=\"3\"/><c name=\"4\"/></b><b name=\"5\">"
+     "<d name=\"6\"/></b></a><a name=\"7\"><e name=\"8\"/></a></PciIds>",
+     true},
+    {"comments, instructions, text and deeper levels",
+     "<!-- head -- with dashes --><PciIds><?pi inside?>text<a name=\"1\">more<!--x-->"
+     "<b name=\"2\"><c name=\"3\"><d name=\"4\"/></c></b></a>tail</PciIds><!-- end -->",
+     true},
+    {"attributes in every spelling",
+     "<PciIds x='1'><a\tother = \"o\"  name = 'q\"uoted'/><b name=\"&lt;&gt;&amp;&quot;&apos;"
+     "&x;&amp\"/><c name=\"one\"name=\"two\"/><d name=\"\"/><e/></PciIds>",
+     true},
+    {"closing names not compared", "<PciIds><a name=\"1\"></b><c name=\"2\"></ ></PciIds>", true},
+    {"several top-level elements",
+     "<Other><a name=\"no\"/></Other>\n<PciIds><a name=\"yes\"/></PciIds><PciIds><b "
+     "name=\"no\"/></PciIds>",
+     true},
+    {"no root element", "<?xml version=\"1.0\"?><UsbIds><a name=\"1\"/></UsbIds>", true},
+    {"empty text", "", true},
+    {"byte order mark", "\xEF\xBB\xBF<PciIds><a name=\"1\"/></PciIds>", false},
+    {"document type", "<!DOCTYPE PciIds><PciIds><a name=\"1\"/></PciIds>", false},
+    {"character data", "<PciIds><![CDATA[<a name=\"1\"/>]]><a name=\"2\"/></PciIds>", false},
+    {"character reference", "<PciIds><a name=\"&#233;\"/></PciIds>", false},
+    {"character reference in text", "<PciIds>&#233;<a name=\"1\"/></PciIds>", false},
+    {"unusual name characters", "<PciIds><a$b name=\"1\"/><a name=\"2\"/></PciIds>", false},
+    {"zero byte after the root", std::string("<PciIds/>\0<", 11), false},
+    {"element not closed", "<PciIds><a name=\"1\">", false},
+    {"attribute not closed", "<PciIds><a name=\"1/></PciIds>", false},
+    {"attribute without quotes", "<PciIds><a name=1/></PciIds>", false},
+    {"text before the root", "x<PciIds/>", false},
+    {"comment not closed", "<PciIds/><!-- open", false},
+    {"instruction not closed", "<?xml version=\"1.0\"<PciIds/>", false},
+};
+
+std::optional<ptree> readWithPropertyTree(const std::string& text) {
+  std::istringstream in(text);
+  ptree document;
+  try {
+    boost::property_tree::read_xml(in, document);
+  } catch (const boost::property_tree::xml_parser_error&) {
+    return std::nullopt;
+  }
+  return document;
+}
+
+// The lookup as the property tree answers it: one child per key, then the name attribute.
+std::optional<std::string> nameInDocument(const ptree& document, const KeyPath& keys) {
+  auto node = document.get_child_optional(ptree::path_type(kRoot, '\0'));
+  for (const std::string& key : keys) {
+    if (!node) return std::nullopt;
+    node = node->get_child_optional(ptree::path_type(key, '\0'));
+  }
+  if (!node) return std::nullopt;
+  const auto name = node->get_optional<std::string>("<xmlattr>.name");
+  if (!name) return std::nullopt;
+  return *name;
+}
+
+std::optional<std::string> nameInTree(const IdTree& tree, const KeyPath& keys) {
+  std::optional<std::string_view> name;
+  switch (keys.size()) {
+    case 1:
+      name = tree.findName({keys[0]});
+      break;
+    case 2:
+      name = tree.findName({keys[0], keys[1]});
+      break;
+    default:
+      name = tree.findName({keys[0], keys[1], keys[2]});
+  }
+  if (!name) return std::nullopt;
+  return std::string(*name);
+}
+
+// Every path of element names under every root element in the document, to three levels,
+// with a missing last key beside each.
+void collectPaths(const ptree& node, KeyPath prefix, std::vector<KeyPath>& paths) {
+  if (prefix.size() == 3) return;
+  prefix.push_back("missing");
+  paths.push_back(prefix);
+  for (const auto& [key, child] : node) {
+    if (key.front() == '<') continue;
+    prefix.back() = key;
+    paths.push_back(prefix);
+    collectPaths(child, prefix, paths);
+  }
+}
+
+std::vector<KeyPath> pathsOf(const ptree& document) {
+  std::vector<KeyPath> paths;
+  for (const auto& [key, root] : document) collectPaths(root, {}, paths);
+  return paths;
+}
+
+std::string describe(const KeyPath& keys) {
+  std::string text;
+  for (const auto& key : keys) text += "/" + key;
+  return text;
+}
+
+TEST(QuickIdFileReader, UnderstandsPlainIdFilesAndLeavesTheRest) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(quickReadIdFile(c.text, kRoot).understood, c.understood);
+  }
+}
+
+// Whatever it reads itself, the full reader reads too, with the same names at every path.
+TEST(QuickIdFileReader, AgreesWithThePropertyTree) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    QuickReadResult quick = quickReadIdFile(c.text, kRoot);
+    const std::optional<ptree> document = readWithPropertyTree(c.text);
+    if (!quick.understood) continue;
+    ASSERT_TRUE(document.has_value()) << "the full reader refuses what the quick one read";
+    ASSERT_EQ(quick.root.has_value(), document->count(kRoot) > 0);
+    if (!quick.root) continue;
+    for (const KeyPath& keys : pathsOf(*document)) {
+      SCOPED_TRACE(describe(keys));
+      EXPECT_EQ(nameInTree(*quick.root, keys), nameInDocument(*document, keys));
+    }
+  }
+}
+
+TEST(IdTreeFromDocument, AgreesWithThePropertyTree) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<ptree> document = readWithPropertyTree(c.text);
+    if (!document) continue;
+    const std::optional<IdTree> tree = idTreeFromDocument(*document, kRoot);
+    ASSERT_EQ(tree.has_value(), document->count(kRoot) > 0);
+    if (!tree) continue;
+    for (const KeyPath& keys : pathsOf(*document)) {
+      SCOPED_TRACE(describe(keys));
+      EXPECT_EQ(nameInTree(*tree, keys), nameInDocument(*document, keys));
+    }
+  }
+}
+
+}  // namespace
