@@ -88,15 +88,12 @@ void ResponsePresentation::BuildResponseView(const TavloCompatibility& reader) {
 
 void ResponsePresentation::AddLinksFromResponse(const TavloCompatibility& reader) {
   const QList<URLLinkInfo> links = reader.GetLinks();
-  LinkLabel* previous = nullptr;
   for (int index = 0; index < links.size() && index < kMaximumLinks; ++index) {
     LinkLabel* link = createLink(kLinkNamePrefix + QString::number(index), index);
     link->setText(links[index].DisplayText);
     link->SetLinkAddress(links[index].Url);
     link->adjustSize();
     link->show();
-    if (previous) QWidget::setTabOrder(previous, link);
-    previous = link;
   }
 }
 

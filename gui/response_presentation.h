@@ -16,7 +16,7 @@ class toolStripStatusSummary;
 // one that reads from the top: the overall row, then each category in table order with its
 // summary row, each sub-category row followed by its devices in document order and each
 // device row by its note row. Only the overall and summary rows are visible until a category
-// is opened.
+// is opened. The links and rows keep working after the builder itself is gone.
 class ResponsePresentation {
  public:
   // Opens a web address in the user's default browser; only ever given http and https ones.
