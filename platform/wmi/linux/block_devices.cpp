@@ -1,0 +1,135 @@
+#include "platform/wmi/linux/block_devices.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/wmi/linux/sysfs_reader.h"
+#include "platform/wmi/linux/udev_data.h"
+
+namespace platform::linuxwmi {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<const char*, 8> kNotDisks = {"loop", "ram", "zram", "dm-",
+                                                  "md",   "sr",  "fd",   "nbd"};
+constexpr std::array<const char*, 6> kDiskOrder = {"sd", "hd", "nvme", "vd", "xvd", "mmcblk"};
+
+// Windows hides the Microsoft reserved partition of a GPT disk.
+constexpr const char* kMicrosoftReservedType = "e3c9e316-0b5c-4db8-817d-f92df00215ae";
+
+bool isDiskName(const std::string& name) {
+  return std::none_of(kNotDisks.begin(), kNotDisks.end(),
+                      [&](const char* prefix) { return name.starts_with(prefix); });
+}
+
+std::size_t orderGroup(const std::string& name) {
+  for (std::size_t i = 0; i < kDiskOrder.size(); ++i) {
+    if (name.starts_with(kDiskOrder[i])) return i;
+  }
+  return kDiskOrder.size();
+}
+
+std::string interfaceTypeOf(const fs::path& place) {
+  const std::string text = place.string();
+  if (text.find("/usb") != std::string::npos) return "USB";
+  if (text.find("/ata") != std::string::npos) return "IDE";
+  if (text.find("/firewire") != std::string::npos || text.find("/fw") != std::string::npos) {
+    return "1394";
+  }
+  // NVMe, virtio, Hyper-V, SAS and RAID adapters, memory cards: all storport disks on Windows.
+  return "SCSI";
+}
+
+std::optional<std::string> nonEmpty(std::optional<std::string> text) {
+  if (text && text->empty()) return std::nullopt;
+  return text;
+}
+
+// The 40-character IDENTIFY model of an ATA disk lives in udev only; sysfs has the 16-character
+// SCSI product string.
+std::optional<std::string> diskModel(const fs::path& entry, const std::string& interfaceType,
+                                     const std::map<std::string, std::string>& udev) {
+  if (const auto nvme = nonEmpty(readAttribute(entry / "device/model"));
+      nvme && entry.filename().string().starts_with("nvme")) {
+    return nvme;
+  }
+  if (const auto encoded = udev.find("ID_MODEL_ENC"); encoded != udev.end()) {
+    const std::string model = trim(decodeUdevText(encoded->second));
+    if (!model.empty()) return interfaceType == "USB" ? model + " USB Device" : model;
+  }
+  const auto product = nonEmpty(readAttribute(entry / "device/model"));
+  if (!product) return std::nullopt;
+  if (interfaceType == "USB") return *product + " USB Device";
+  if (interfaceType == "IDE") return product;
+  const auto vendor = nonEmpty(readAttribute(entry / "device/vendor"));
+  return (vendor ? *vendor + " " : std::string()) + *product + " SCSI Disk Device";
+}
+
+std::optional<std::string> diskSerial(const fs::path& entry,
+                                      const std::map<std::string, std::string>& udev) {
+  if (auto serial = nonEmpty(readAttribute(entry / "device/serial"))) return serial;
+  if (const auto found = udev.find("ID_SERIAL_SHORT"); found != udev.end()) return found->second;
+  // The unit serial number page: 4 header bytes, then the text.
+  if (const auto page = readFileBytes(entry / "device/vpd_pg80"); page && page->size() > 4) {
+    return nonEmpty(trim(page->substr(4)));
+  }
+  return std::nullopt;
+}
+
+std::vector<DiskPartition> readPartitions(const fs::path& entry, const std::string& disk,
+                                          const fs::path& runRoot) {
+  std::vector<DiskPartition> partitions;
+  for (const auto& name : listDirectory(entry)) {
+    if (!name.starts_with(disk) || !fs::exists(entry / name / "partition")) continue;
+    DiskPartition partition;
+    partition.name = name;
+    partition.devNumber = readAttribute(entry / name / "dev").value_or("");
+    partition.startSector =
+        static_cast<std::uint64_t>(readDecimal(entry / name / "start").value_or(0));
+    partition.sizeSectors =
+        static_cast<std::uint64_t>(readDecimal(entry / name / "size").value_or(0));
+    const auto udev = readUdevProperties(runRoot, "b" + partition.devNumber);
+    if (const auto type = udev.find("ID_PART_ENTRY_TYPE");
+        type != udev.end() && toLower(type->second) == kMicrosoftReservedType) {
+      continue;
+    }
+    partitions.push_back(std::move(partition));
+  }
+  std::sort(partitions.begin(), partitions.end(),
+            [](const auto& a, const auto& b) { return a.startSector < b.startSector; });
+  return partitions;
+}
+
+}  // namespace
+
+std::vector<DiskDrive> readDiskDrives(const fs::path& sysRoot, const fs::path& runRoot) {
+  std::vector<DiskDrive> disks;
+  for (const auto& name : listDirectory(sysRoot / "block")) {
+    if (!isDiskName(name)) continue;
+    const fs::path entry = sysRoot / "block" / name;
+    const auto place = resolveUnder(sysRoot, entry);
+    if (!place) continue;
+    DiskDrive disk;
+    disk.name = name;
+    disk.place = *place;
+    disk.devNumber = readAttribute(entry / "dev").value_or("");
+    disk.sizeSectors = static_cast<std::uint64_t>(readDecimal(entry / "size").value_or(0));
+    disk.removable = readDecimal(entry / "removable").value_or(0) == 1;
+    disk.interfaceType = interfaceTypeOf(*place);
+    disk.onUsb = disk.interfaceType == "USB";
+    const auto udev = readUdevProperties(runRoot, "b" + disk.devNumber);
+    disk.model = diskModel(entry, disk.interfaceType, udev);
+    disk.serial = diskSerial(entry, udev);
+    disk.partitions = readPartitions(entry, name, runRoot);
+    disks.push_back(std::move(disk));
+  }
+  std::stable_sort(disks.begin(), disks.end(), [](const DiskDrive& a, const DiskDrive& b) {
+    return std::make_tuple(orderGroup(a.name), a.name.size(), a.name) <
+           std::make_tuple(orderGroup(b.name), b.name.size(), b.name);
+  });
+  return disks;
+}
+
+}  // namespace platform::linuxwmi

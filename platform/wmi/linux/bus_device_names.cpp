@@ -1,0 +1,35 @@
+#include "platform/wmi/linux/bus_device_names.h"
+
+namespace platform::linuxwmi {
+
+std::optional<std::string> pciModel(const LinuxMachine& machine, const PciDevice& device) {
+  return machine.names().pciDevice(device.vendor, device.device);
+}
+
+std::optional<std::string> pciVendor(const LinuxMachine& machine, const PciDevice& device) {
+  const auto name = machine.names().pciVendor(device.vendor);
+  if (!name) return std::nullopt;
+  return vendorDisplayName(*name, false);
+}
+
+std::optional<std::string> usbModel(const LinuxMachine& machine, const UsbDevice& device) {
+  if (device.productName) return device.productName;
+  return machine.names().usbProduct(device.vendor, device.product);
+}
+
+std::optional<std::string> usbVendor(const LinuxMachine& machine, const UsbDevice& device) {
+  if (device.manufacturer) return device.manufacturer;
+  return machine.names().usbVendor(device.vendor);
+}
+
+BusDeviceNames busDeviceNames(const LinuxMachine& machine, const std::filesystem::path& place) {
+  const PciDevice* pci = findPciAncestor(machine.pciDevices(), place);
+  const UsbDevice* usb = findUsbAncestor(machine.usbDevices(), place);
+  if (usb && (!pci || usb->place.string().size() > pci->place.string().size())) {
+    return {usbModel(machine, *usb), usbVendor(machine, *usb)};
+  }
+  if (pci) return {pciModel(machine, *pci), pciVendor(machine, *pci)};
+  return {};
+}
+
+}  // namespace platform::linuxwmi

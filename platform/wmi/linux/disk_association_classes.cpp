@@ -1,0 +1,54 @@
+#include "platform/wmi/linux/disk_layout.h"
+#include "platform/wmi/linux/instance_values.h"
+#include "platform/wmi/linux/linux_classes.h"
+
+namespace platform::linuxwmi {
+
+namespace {
+
+std::vector<WmiInstance> logicalDiskLinks(const LinuxMachine& machine) {
+  const auto partitions = listedPartitions(machine);
+  const std::string server = machine.computerName();
+  std::vector<WmiInstance> result;
+  for (const LettredVolume& volume : machine.volumes()) {
+    for (const ListedPartition& partition : partitions) {
+      if (partition.devNumber != volume.mount.devNumber) continue;
+      WmiInstance instance;
+      setReference(instance, "Antecedent",
+                   objectPath(server, "Win32_DiskPartition", partition.deviceId()));
+      setReference(instance, "Dependent", objectPath(server, "Win32_LogicalDisk", volume.letter));
+      result.push_back(std::move(instance));
+    }
+  }
+  return result;
+}
+
+std::vector<WmiInstance> driveLinks(const LinuxMachine& machine) {
+  const std::string server = machine.computerName();
+  std::vector<WmiInstance> result;
+  for (const ListedPartition& partition : listedPartitions(machine)) {
+    WmiInstance instance;
+    setReference(instance, "Antecedent",
+                 objectPath(server, "Win32_DiskDrive", driveDeviceId(partition.diskIndex)));
+    setReference(instance, "Dependent",
+                 objectPath(server, "Win32_DiskPartition", partition.deviceId()));
+    result.push_back(std::move(instance));
+  }
+  return result;
+}
+
+}  // namespace
+
+LinuxClass logicalDiskToPartitionClass() {
+  return {classDefinition("Win32_LogicalDiskToPartition",
+                          {{"Antecedent", CIM_REFERENCE}, {"Dependent", CIM_REFERENCE}}),
+          &logicalDiskLinks};
+}
+
+LinuxClass diskDriveToDiskPartitionClass() {
+  return {classDefinition("Win32_DiskDriveToDiskPartition",
+                          {{"Antecedent", CIM_REFERENCE}, {"Dependent", CIM_REFERENCE}}),
+          &driveLinks};
+}
+
+}  // namespace platform::linuxwmi

@@ -1,0 +1,109 @@
+#include "platform/wmi/linux/sysfs_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+namespace platform::linuxwmi {
+
+namespace fs = std::filesystem;
+
+std::string trim(const std::string& text) {
+  const auto isBlank = [](unsigned char c) { return std::isspace(c) || c == '\0'; };
+  auto begin = std::find_if_not(text.begin(), text.end(), isBlank);
+  auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isBlank);
+  return std::string(begin, end.base());
+}
+
+std::string toUpper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+std::string toLower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string hexText(std::uint64_t number, int digits) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%0*llX", digits, static_cast<unsigned long long>(number));
+  return buffer;
+}
+
+std::string hexTextShort(std::uint64_t number) { return hexText(number, 1); }
+
+std::optional<std::string> readFileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return content.str();
+}
+
+std::optional<std::string> readAttribute(const fs::path& file) {
+  const auto bytes = readFileBytes(file);
+  if (!bytes) return std::nullopt;
+  return trim(*bytes);
+}
+
+std::optional<std::uint64_t> readHex(const fs::path& file) {
+  auto text = readAttribute(file);
+  if (!text) return std::nullopt;
+  std::string_view digits = *text;
+  if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
+  std::uint64_t number = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), number, 16);
+  if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+std::optional<std::int64_t> readDecimal(const fs::path& file) {
+  auto text = readAttribute(file);
+  if (!text || text->empty()) return std::nullopt;
+  std::int64_t number = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
+  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+  return number;
+}
+
+std::vector<std::string> listDirectory(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::string> linkName(const fs::path& link) {
+  std::error_code error;
+  const fs::path target = fs::read_symlink(link, error);
+  if (error) return std::nullopt;
+  return target.filename().string();
+}
+
+std::optional<fs::path> resolveUnder(const fs::path& root, const fs::path& path) {
+  std::error_code error;
+  const fs::path resolved = fs::canonical(path, error);
+  if (error) return std::nullopt;
+  const fs::path base = fs::canonical(root, error);
+  if (error) return std::nullopt;
+  const fs::path relative = resolved.lexically_relative(base);
+  if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+  return relative;
+}
+
+}  // namespace platform::linuxwmi

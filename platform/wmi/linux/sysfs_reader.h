@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::linuxwmi {
+
+// The content of a small text file (sysfs attribute, /proc entry) without surrounding white
+// space; nullopt when it cannot be read.
+std::optional<std::string> readAttribute(const std::filesystem::path& file);
+
+// The whole content of a file, bytes as they are; nullopt when it cannot be read.
+std::optional<std::string> readFileBytes(const std::filesystem::path& file);
+
+// An attribute holding a number in hexadecimal ("0x8086", "8086") or, for readDecimal, in
+// decimal; nullopt when absent or not a number.
+std::optional<std::uint64_t> readHex(const std::filesystem::path& file);
+std::optional<std::int64_t> readDecimal(const std::filesystem::path& file);
+
+// Names of the entries of a folder, sorted; empty when it cannot be read.
+std::vector<std::string> listDirectory(const std::filesystem::path& folder);
+
+// The last component of a symbolic link's target (the driver name of a "driver" link).
+std::optional<std::string> linkName(const std::filesystem::path& link);
+
+// The path of `path` with every link resolved, relative to `root` ("devices/pci0000:00/...");
+// nullopt when it does not resolve to a place inside `root`.
+std::optional<std::filesystem::path> resolveUnder(const std::filesystem::path& root,
+                                                  const std::filesystem::path& path);
+
+// Text helpers shared by the readers.
+std::string trim(const std::string& text);
+std::string toUpper(std::string text);
+std::string toLower(std::string text);
+std::string hexText(std::uint64_t number, int digits);  // upper case, zero-padded
+std::string hexTextShort(std::uint64_t number);         // upper case, no leading zeros
+
+}  // namespace platform::linuxwmi
