@@ -1,0 +1,161 @@
+#include "tools/compatibility_server/compatibility_server.h"
+
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tools/compatibility_server/request_refused.h"
+#include "tools/compatibility_server/submission_answer.h"
+
+namespace {
+
+namespace http = boost::beast::http;
+using boost::asio::ip::tcp;
+using boost::system::error_code;
+
+constexpr const char* kSubmissionPath = "/qdppost.php";
+constexpr const char* kServerVersion = "3.0.0";
+// Far above any client's major version, so the window asks for a newer client.
+constexpr const char* kUpgradeServerVersion = "99.0.0";
+constexpr const char* kServerName = "Veltrane reference compatibility server";
+constexpr const char* kMalformedAnswer = "<TavloReadyReport version=\"3.0.0\"><Overall>";
+constexpr std::uint64_t kLargestRequest = 64ull * 1024 * 1024;
+constexpr auto kExchangeTimeLimit = std::chrono::seconds(60);
+constexpr auto kSilenceTimeLimit = std::chrono::minutes(10);
+
+using Request = http::request<http::string_body>;
+using Response = http::response<http::string_body>;
+
+Response makeResponse(const Request& request, http::status status, const std::string& contentType,
+                      std::string body) {
+  Response response(status, request.version());
+  response.set(http::field::server, kServerName);
+  response.set(http::field::content_type, contentType);
+  response.keep_alive(false);
+  response.body() = std::move(body);
+  response.prepare_payload();
+  return response;
+}
+
+Response refusal(const Request& request, unsigned status, const std::string& reason) {
+  return makeResponse(request, static_cast<http::status>(status), "text/plain; charset=utf-8",
+                      reason + "\n");
+}
+
+Response answer(const Request& request, AnswerPolicy policy) {
+  if (policy == AnswerPolicy::notFound) return refusal(request, 404, "Not Found");
+  if (request.target() != kSubmissionPath) return refusal(request, 404, "Not Found");
+  if (request.method() != http::verb::post) {
+    Response response = refusal(request, 405, "Only POST is accepted");
+    response.set(http::field::allow, "POST");
+    return response;
+  }
+  if (policy == AnswerPolicy::malformed) {
+    return makeResponse(request, http::status::ok, "text/xml", kMalformedAnswer);
+  }
+  const char* version = policy == AnswerPolicy::upgrade ? kUpgradeServerVersion : kServerVersion;
+  try {
+    return makeResponse(
+        request, http::status::ok, "text/xml; charset=utf-8",
+        answerSubmission(std::string(request[http::field::content_type]), request.body(), version));
+  } catch (const RequestRefused& refused) {
+    return refusal(request, refused.status(), refused.what());
+  }
+}
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, AnswerPolicy policy, std::ostream* log)
+      : stream_(std::move(socket)), policy_(policy), log_(log) {}
+
+  void start() {
+    parser_.body_limit(kLargestRequest);
+    stream_.expires_after(kExchangeTimeLimit);
+    http::async_read(stream_, buffer_, parser_,
+                     [self = shared_from_this()](const error_code& error, std::size_t) {
+                       self->onRequest(error);
+                     });
+  }
+
+ private:
+  void onRequest(const error_code& error) {
+    if (error) return note("request not read: " + error.message());
+    const Request& request = parser_.get();
+    const std::string line =
+        std::string(request.method_string()) + " " + std::string(request.target()) + " -> ";
+    if (policy_ == AnswerPolicy::silent) {
+      note(line + "no answer");
+      stream_.expires_after(kSilenceTimeLimit);
+      return drainUntilClosed();
+    }
+    response_ = answer(request, policy_);
+    std::string outcome = line + std::to_string(response_.result_int());
+    if (response_.result() != http::status::ok) {
+      outcome += " " + boost::algorithm::trim_right_copy(response_.body());
+    }
+    note(outcome);
+    http::async_write(stream_, response_,
+                      [self = shared_from_this()](const error_code& writeError, std::size_t) {
+                        self->onAnswered(writeError);
+                      });
+  }
+
+  void onAnswered(const error_code& error) {
+    if (error) return;
+    // Half-close and wait for the client to close, so that nothing unread turns into a reset
+    // that could cost the client the end of the answer.
+    error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    drainUntilClosed();
+  }
+
+  void drainUntilClosed() {
+    stream_.async_read_some(boost::asio::buffer(scratch_),
+                            [self = shared_from_this()](const error_code& error, std::size_t) {
+                              if (!error) self->drainUntilClosed();
+                            });
+  }
+
+  void note(const std::string& text) {
+    if (log_ != nullptr) *log_ << text << std::endl;
+  }
+
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  http::request_parser<http::string_body> parser_;
+  Response response_;
+  AnswerPolicy policy_;
+  std::ostream* log_;
+  char scratch_[512];
+};
+
+}  // namespace
+
+CompatibilityServer::CompatibilityServer(boost::asio::io_context& eventLoop,
+                                         const tcp::endpoint& endpoint, AnswerPolicy policy,
+                                         std::ostream* log)
+    : acceptor_(eventLoop, endpoint), policy_(policy), log_(log) {
+  accept();
+}
+
+tcp::endpoint CompatibilityServer::endpoint() const { return acceptor_.local_endpoint(); }
+
+void CompatibilityServer::stop() {
+  error_code ignored;
+  acceptor_.close(ignored);
+}
+
+void CompatibilityServer::accept() {
+  acceptor_.async_accept([this](const error_code& error, tcp::socket socket) {
+    if (error) return;
+    std::make_shared<Session>(std::move(socket), policy_, log_)->start();
+    accept();
+  });
+}

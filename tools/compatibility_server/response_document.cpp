@@ -1,0 +1,108 @@
+#include "tools/compatibility_server/response_document.h"
+
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+#include <sstream>
+
+namespace {
+
+using boost::property_tree::ptree;
+
+struct Link {
+  const char* url;
+  const char* text;
+};
+
+const Link kLinks[] = {
+    {"https://www.veltrane.example/compatibility", "Compatibility guide"},
+    {"https://www.veltrane.example/requirements", "Hardware requirements"},
+    {"https://support.veltrane.example/", "Contact support"},
+};
+
+const char* statusWord(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::compatible:
+      return "yes";
+    case Verdict::compatibleWithRemark:
+      return "next";
+    case Verdict::undetermined:
+      return "unknown";
+    case Verdict::notCompatible:
+      return "no";
+  }
+  return "unknown";
+}
+
+const char* verdictText(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::compatible:
+      return "Compatible";
+    case Verdict::compatibleWithRemark:
+      return "Compatible, see notes";
+    case Verdict::undetermined:
+      return "Undetermined";
+    case Verdict::notCompatible:
+      return "Not compatible";
+  }
+  return "Undetermined";
+}
+
+ptree compatibility(Verdict verdict) {
+  ptree element(verdictText(verdict));
+  element.put("<xmlattr>.status", statusWord(verdict));
+  return element;
+}
+
+ptree deviceElement(const DeviceVerdict& device) {
+  ptree element;
+  element.put("Description", device.description);
+  element.put("Caption", device.caption);
+  element.add_child("TavloCompatibility", compatibility(device.verdict));
+  element.put("Note", device.note);
+  element.put("Type", device.type);
+  return element;
+}
+
+ptree categoryElement(const CategoryVerdict& category) {
+  ptree element;
+  element.add_child("TavloCompatibility", compatibility(category.verdict));
+  element.put("DisplayName", category.displayName);
+  for (const auto& sub : category.subCategories) {
+    ptree subElement;
+    subElement.put("DisplayName", sub.displayName);
+    for (const auto& device : sub.devices) subElement.add_child("Device", deviceElement(device));
+    element.add_child(sub.tag, subElement);
+  }
+  return element;
+}
+
+}  // namespace
+
+std::string writeResponseDocument(const CompatibilityAssessment& assessment,
+                                  const std::string& serverVersion) {
+  ptree root;
+  root.put("<xmlattr>.version", serverVersion);
+  ptree overall;
+  overall.add_child("TavloCompatibility", compatibility(assessment.overall));
+  overall.put("DisplayName", "Overall compatibility");
+  overall.put("Note", assessment.overallNote);
+  root.add_child("Overall", overall);
+  for (const auto& category : assessment.categories) {
+    root.add_child(category.tag, categoryElement(category));
+  }
+  ptree links;
+  for (const Link& link : kLinks) {
+    ptree element;
+    element.put("Url", link.url);
+    element.put("Text", link.text);
+    links.add_child("Link", element);
+  }
+  root.add_child("Links", links);
+
+  ptree document;
+  document.add_child("TavloReadyReport", root);
+  std::ostringstream out;
+  boost::property_tree::write_xml(
+      out, document, boost::property_tree::xml_writer_make_settings<std::string>(' ', 2, "utf-8"));
+  return out.str();
+}

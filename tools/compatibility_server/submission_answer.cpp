@@ -1,0 +1,33 @@
+#include "tools/compatibility_server/submission_answer.h"
+
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+#include <sstream>
+
+#include "tools/compatibility_server/compatibility_assessment.h"
+#include "tools/compatibility_server/report_part.h"
+#include "tools/compatibility_server/report_text.h"
+#include "tools/compatibility_server/request_refused.h"
+#include "tools/compatibility_server/response_document.h"
+
+namespace {
+
+constexpr unsigned kBadRequest = 400;
+
+}  // namespace
+
+std::string answerSubmission(const std::string& contentType, const std::string& body,
+                             const std::string& serverVersion) {
+  std::istringstream report(reportAsUtf8(extractReportPart(contentType, body)));
+  boost::property_tree::ptree tree;
+  try {
+    boost::property_tree::read_xml(report, tree);
+  } catch (const boost::property_tree::xml_parser_error& error) {
+    throw RequestRefused(kBadRequest,
+                         std::string("the report is not well-formed XML: ") + error.what());
+  }
+  if (tree.size() != 1 || tree.begin()->first != "Report") {
+    throw RequestRefused(kBadRequest, "the report's root element is not \"Report\"");
+  }
+  return writeResponseDocument(assessReport(tree), serverVersion);
+}
