@@ -10,11 +10,14 @@ IdTree::IdTree(std::string text, const std::vector<IdElement>& elements) : text_
   for (std::uint32_t i = 1; i < count; ++i) ++childrenBegin[elements[i].parent + 1];
   for (std::uint32_t i = 0; i < count; ++i) childrenBegin[i + 1] += childrenBegin[i];
   std::vector<std::uint32_t> children(childrenBegin.back());
-  std::vector<std::uint32_t> nextSlot(childrenBegin.begin(), childrenBegin.end() - 1);
-  for (std::uint32_t i = 1; i < count; ++i) children[nextSlot[elements[i].parent]++] = i;
+  {
+    std::vector<std::uint32_t> nextSlot(childrenBegin.begin(), childrenBegin.end() - 1);
+    for (std::uint32_t i = 1; i < count; ++i) children[nextSlot[elements[i].parent]++] = i;
+  }
 
-  const auto makeNode = [](const IdElement& element) {
-    return Node{element.key, element.name.value_or(TextSpan{}), element.name.has_value(), 0, 0};
+  const auto makeNode = [this](const IdElement& element) {
+    return Node{prefixOf(textOf(element.key)), element.key,
+                element.name.value_or(TextSpan{kNoName, 0}), 0, 0};
   };
   const auto keyOrder = [&](std::uint32_t left, std::uint32_t right) {
     return textOf(elements[left].key) < textOf(elements[right].key);
@@ -31,8 +34,9 @@ IdTree::IdTree(std::string text, const std::vector<IdElement>& elements) : text_
     const std::uint32_t element = elementOfNode[node];
     const auto begin = children.begin() + childrenBegin[element];
     const auto end = children.begin() + childrenBegin[element + 1];
-    // Stable, so that equal keys stay in document order and a search finds the first.
-    std::stable_sort(begin, end, keyOrder);
+    // Stable, so that equal keys stay in document order and a search finds the first. The
+    // public databases are sorted already.
+    if (!std::is_sorted(begin, end, keyOrder)) std::stable_sort(begin, end, keyOrder);
     nodes_[node].firstChild = static_cast<std::uint32_t>(nodes_.size());
     nodes_[node].childCount = static_cast<std::uint32_t>(end - begin);
     for (auto child = begin; child != end; ++child) {
@@ -42,13 +46,27 @@ IdTree::IdTree(std::string text, const std::vector<IdElement>& elements) : text_
   }
 }
 
+// Big-endian and padded with zero bytes, so that comparing prefixes orders keys as comparing
+// the texts does, up to ties.
+std::uint64_t IdTree::prefixOf(std::string_view key) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < sizeof prefix; ++i) {
+    prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  }
+  return prefix;
+}
+
 std::optional<std::uint32_t> IdTree::findChild(const Node& parent, std::string_view key) const {
+  const std::uint64_t prefix = prefixOf(key);
   const auto begin = nodes_.begin() + parent.firstChild;
   const auto end = begin + parent.childCount;
-  const auto found = std::lower_bound(
-      begin, end, key,
-      [this](const Node& node, std::string_view k) { return textOf(node.key) < k; });
-  if (found == end || textOf(found->key) != key) return std::nullopt;
+  const auto found = std::lower_bound(begin, end, key, [&](const Node& node, std::string_view k) {
+    if (node.keyPrefix != prefix) return node.keyPrefix < prefix;
+    return textOf(node.key) < k;
+  });
+  if (found == end || found->keyPrefix != prefix || textOf(found->key) != key) {
+    return std::nullopt;
+  }
   return static_cast<std::uint32_t>(found - nodes_.begin());
 }
 
@@ -62,7 +80,7 @@ std::optional<std::string_view> IdTree::findName(
     current = *child;
   }
   const Node& reached = nodes_[current];
-  if (!reached.hasName) return std::nullopt;
+  if (reached.name.offset == kNoName) return std::nullopt;
   return textOf(reached.name);
 }
 

@@ -37,14 +37,16 @@ class IdTree {
 
  private:
   struct Node {
+    std::uint64_t keyPrefix;  // the first bytes of the key, so that most comparisons stay here
     TextSpan key;
-    TextSpan name;
-    bool hasName;
+    TextSpan name;  // offset kNoName when the element has no name
     std::uint32_t firstChild;
     std::uint32_t childCount;
   };
+  static constexpr std::uint32_t kNoName = UINT32_MAX;
 
   std::string_view textOf(TextSpan span) const { return {text_.data() + span.offset, span.length}; }
+  static std::uint64_t prefixOf(std::string_view key);
   std::optional<std::uint32_t> findChild(const Node& parent, std::string_view key) const;
 
   std::string text_;

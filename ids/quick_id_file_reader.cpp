@@ -1,5 +1,7 @@
 #include "ids/quick_id_file_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -12,10 +14,16 @@ constexpr std::int64_t kNotKept = -1;
 bool isWhitespace(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
 
 // A subset of what the full reader takes in names; anything else is left to it.
-bool isNameChar(char ch) {
-  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-         ch == '_' || ch == '-' || ch == '.' || ch == ':';
-}
+constexpr auto kNameChars = [] {
+  std::array<bool, 256> table{};
+  for (char ch = 'a'; ch <= 'z'; ++ch) table[static_cast<unsigned char>(ch)] = true;
+  for (char ch = 'A'; ch <= 'Z'; ++ch) table[static_cast<unsigned char>(ch)] = true;
+  for (char ch = '0'; ch <= '9'; ++ch) table[static_cast<unsigned char>(ch)] = true;
+  for (char ch : {'_', '-', '.', ':'}) table[static_cast<unsigned char>(ch)] = true;
+  return table;
+}();
+
+bool isNameChar(char ch) { return kNameChars[static_cast<unsigned char>(ch)]; }
 
 struct NamedEntity {
   std::string_view text;
@@ -34,6 +42,7 @@ class QuickReader {
     if (text_.size() >= std::numeric_limits<std::uint32_t>::max()) return {};
     // The full reader stops at a zero byte; such text is its business.
     if (text_.find('\0') != std::string::npos) return {};
+    elements_.reserve(std::count(text_.begin(), text_.end(), '<'));
     if (!readDocument()) return {};
     if (elements_.empty()) return {true, std::nullopt};
     return {true, IdTree(std::move(text_), elements_)};
@@ -152,21 +161,21 @@ class QuickReader {
     const char quote = peek();
     if (quote != '"' && quote != '\'') return std::nullopt;
     ++pos_;
+    const char stopChars[] = {quote, '&'};
+    const std::string_view stops(stopChars, sizeof stopChars);
     const std::size_t start = pos_;
     std::size_t out = pos_;
     while (true) {
-      if (pos_ >= text_.size()) return std::nullopt;
-      const char ch = text_[pos_];
-      if (ch == quote) break;
-      if (ch == '&') {
-        if (peek(1) == '#') return std::nullopt;  // character references are the full reader's
-        if (const NamedEntity* entity = namedEntityHere()) {
-          text_[out++] = entity->replacement;
-          pos_ += entity->text.size();
-          continue;
-        }
-      }
-      text_[out++] = text_[pos_++];
+      const std::size_t stop = text_.find_first_of(stops, pos_);
+      if (stop == std::string::npos) return std::nullopt;
+      if (out != pos_) std::copy(text_.begin() + pos_, text_.begin() + stop, text_.begin() + out);
+      out += stop - pos_;
+      pos_ = stop;
+      if (text_[pos_] == quote) break;
+      if (peek(1) == '#') return std::nullopt;  // character references are the full reader's
+      const NamedEntity* entity = namedEntityHere();
+      text_[out++] = entity ? entity->replacement : '&';
+      pos_ += entity ? entity->text.size() : 1;
     }
     ++pos_;
     return TextSpan{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(out - start)};
