@@ -1,0 +1,158 @@
+#include "tools/compatibility_server/compatibility_server.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/filesystem/fstream.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "assessment/submission_client.h"
+#include "tests/support/scoped_working_directory.h"
+#include "tests/support/temporary_directory.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using boost::property_tree::ptree;
+
+constexpr const char* kReport =
+    "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\n"
+    "<Report>\n"
+    "    <sfdc><Account><AccountId>0015</AccountId></Account></sfdc>\n"
+    "    <CPU_Information>\n"
+    "        <CPU id=\"1\">\n"
+    "            <CpuWidth>64</CpuWidth>\n"
+    "            <Name>Processeur \xE9quip\xE9</Name>\n"
+    "            <VmxSupport>1</VmxSupport>\n"
+    "        </CPU>\n"
+    "    </CPU_Information>\n"
+    "    <NetworkAdapter_Information>\n"
+    "        <NetworkAdapter id=\"1\"><Description>Wired</Description>"
+    "<Vendor_Id>8086</Vendor_Id></NetworkAdapter>\n"
+    "        <NetworkAdapter id=\"2\"><Description>Wireless</Description>"
+    "<Vendor_Id>168c</Vendor_Id></NetworkAdapter>\n"
+    "    </NetworkAdapter_Information>\n"
+    "</Report>\n";
+
+// The reference server on a loopback port, served by a thread of its own.
+class RunningServer {
+ public:
+  explicit RunningServer(AnswerPolicy policy)
+      : server_(eventLoop_,
+                boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0),
+                policy, &log_),
+        thread_([this] { eventLoop_.run(); }) {}
+  ~RunningServer() {
+    eventLoop_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "127.0.0.1:" + std::to_string(server_.endpoint().port()); }
+
+ private:
+  boost::asio::io_context eventLoop_;
+  std::ostringstream log_;
+  CompatibilityServer server_;
+  std::thread thread_;
+};
+
+class CompatibilityServerTest : public ::testing::Test {
+ protected:
+  std::uint32_t submit(AnswerPolicy policy, const std::string& requestPath = "/qdppost.php",
+                       const SubmissionTimeLimits& limits = {10s, 60s}) {
+    RunningServer server(policy);
+    boost::asio::io_context eventLoop;
+    SubmissionClient client("./results.xml", eventLoop, server.url(), requestPath, limits);
+    eventLoop.run();
+    return client.statusCode();
+  }
+
+  std::string answer() const {
+    boost::filesystem::ifstream in(folder_.path() / "response.xml", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  ptree parsedAnswer() const {
+    std::istringstream in(answer());
+    ptree response;
+    boost::property_tree::read_xml(in, response);
+    return response;
+  }
+
+  TemporaryDirectory folder_;
+  ScopedWorkingDirectory workingDirectory_{folder_.path()};
+};
+
+TEST_F(CompatibilityServerTest, AnswersAReportWithItsCompatibilityResponse) {
+  folder_.writeFile("results.xml", kReport);
+
+  ASSERT_EQ(submit(AnswerPolicy::assess), 200u);
+
+  const ptree response = parsedAnswer();
+  EXPECT_EQ(response.get<std::string>("TavloReadyReport.<xmlattr>.version"), "3.0.0");
+  EXPECT_EQ(response.get<std::string>("TavloReadyReport.CPU.TavloCompatibility.<xmlattr>.status"),
+            "yes");
+  EXPECT_EQ(response.get<std::string>("TavloReadyReport.CPU.Processor.Device.Description"),
+            "Processeur \xC3\xA9quip\xC3\xA9");
+  std::vector<std::string> adapters;
+  for (const auto& [name, device] : response.get_child("TavloReadyReport.Network.Ethernet")) {
+    if (name == "Device") adapters.push_back(device.get<std::string>("Description"));
+  }
+  EXPECT_EQ(adapters, (std::vector<std::string>{"Wired", "Wireless"}));
+  EXPECT_EQ(
+      response.get<std::string>("TavloReadyReport.Overall.TavloCompatibility.<xmlattr>.status"),
+      "unknown");
+  EXPECT_EQ(response.get_child("TavloReadyReport.Links").count("Link"), 3u);
+}
+
+TEST_F(CompatibilityServerTest, UpgradePolicyClaimsANewerServer) {
+  folder_.writeFile("results.xml", kReport);
+
+  ASSERT_EQ(submit(AnswerPolicy::upgrade), 200u);
+
+  EXPECT_EQ(parsedAnswer().get<std::string>("TavloReadyReport.<xmlattr>.version"), "99.0.0");
+}
+
+TEST_F(CompatibilityServerTest, RefusesWhatItCannotAssess) {
+  const struct {
+    const char* name;
+    AnswerPolicy policy;
+    const char* report;
+    const char* requestPath;
+    std::uint32_t status;
+  } cases[] = {
+      {"not-found policy", AnswerPolicy::notFound, kReport, "/qdppost.php", 404},
+      {"other path", AnswerPolicy::assess, kReport, "/other.php", 404},
+      {"empty report", AnswerPolicy::assess, "", "/qdppost.php", 400},
+      {"report not well-formed", AnswerPolicy::assess, "<Report>", "/qdppost.php", 400},
+      {"other root element", AnswerPolicy::assess, "<Other/>", "/qdppost.php", 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_.writeFile("results.xml", c.report);
+
+    EXPECT_EQ(submit(c.policy, c.requestPath), c.status);
+    EXPECT_EQ(answer(), "");
+  }
+}
+
+TEST_F(CompatibilityServerTest, MalformedPolicyAnswersBrokenXml) {
+  folder_.writeFile("results.xml", kReport);
+
+  ASSERT_EQ(submit(AnswerPolicy::malformed), 200u);
+
+  EXPECT_EQ(answer(), "<TavloReadyReport version=\"3.0.0\"><Overall>");
+}
+
+TEST_F(CompatibilityServerTest, SilentPolicyNeverAnswers) {
+  folder_.writeFile("results.xml", kReport);
+
+  EXPECT_EQ(submit(AnswerPolicy::silent, "/qdppost.php", {200ms, 60s}), 0u);
+  EXPECT_EQ(answer(), "");
+}
+
+}  // namespace
