@@ -18,8 +18,8 @@ std::string render(const IdDatabase& database) {
     for (const auto& device : vendor.devices) {
       text += " " + device.id + " " + device.name + "\n";
       for (const auto& subsystem : device.subsystems) {
-        text += "  " + subsystem.subvendorId + " " + subsystem.subdeviceId + " " +
-                subsystem.name + "\n";
+        text += "  " + subsystem.subvendorId + " " + subsystem.subdeviceId + " " + subsystem.name +
+                "\n";
       }
     }
   }
@@ -39,44 +39,35 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"three levels with comments and blank lines",
-     IdDatabaseKind::kPci,
+    {"three levels with comments and blank lines", IdDatabaseKind::kPci,
      "# head\n\n8086  Intel Corporation\n# between\n\t1e31  xHCI Host Controller\n"
      "\t\t17aa 21fa  ThinkPad T430\n\n\t1e3a  MEI\n",
      "8086 Intel Corporation\n 1e31 xHCI Host Controller\n  17aa 21fa ThinkPad T430\n"
      " 1e3a MEI\nodd 0"},
-    {"ids lower-cased, line ends and trailing blanks dropped",
-     IdDatabaseKind::kPci,
+    {"ids lower-cased, line ends and trailing blanks dropped", IdDatabaseKind::kPci,
      "10DE  NVIDIA Corporation  \r\n\t1C82  GP107\t\r\n\t\t1043 86AB  Asus card\r\n",
      "10de NVIDIA Corporation\n 1c82 GP107\n  1043 86ab Asus card\nodd 0"},
     {"blanks inside names kept", IdDatabaseKind::kPci, "1234  A  B\tC\n", "1234 A  B\tC\nodd 0"},
-    {"repeated ids kept in order",
-     IdDatabaseKind::kPci,
-     "8086  First\n8086  Second\n\t0001  Only\n",
-     "8086 First\n8086 Second\n 0001 Only\nodd 0"},
-    {"class section skipped",
-     IdDatabaseKind::kPci,
+    {"repeated ids kept in order", IdDatabaseKind::kPci,
+     "8086  First\n8086  Second\n\t0001  Only\n", "8086 First\n8086 Second\n 0001 Only\nodd 0"},
+    {"class section skipped", IdDatabaseKind::kPci,
      "8086  Intel\nC 0c  Serial bus controller\n\t03  USB controller\n\t\t30  XHCI\n",
      "8086 Intel\nodd 0"},
-    {"usb interfaces and trailing tables skipped",
-     IdDatabaseKind::kUsb,
+    {"usb interfaces and trailing tables skipped", IdDatabaseKind::kUsb,
      "046d  Logitech, Inc.\n\tc52b  Unifying Receiver\n\t\t00  interface\nC 03  HID\n"
      "\t01  Boot\nAT 0100  USB Undefined\nHID 00  Undefined\nHUT 01  Generic Desktop\n"
      "\t000  Undefined\nL 0436  Afrikaans\n\t01  South Africa\nVT 0000  Undefined\n",
      "046d Logitech, Inc.\n c52b Unifying Receiver\nodd 0"},
-    {"pci subsystems are not usb interfaces",
-     IdDatabaseKind::kPci,
+    {"pci subsystems are not usb interfaces", IdDatabaseKind::kPci,
      "046d  Logitech\n\tc52b  Receiver\n\t\t00  interface\n",
      "046d Logitech\n c52b Receiver\nodd 1"},
-    {"odd lines counted and skipped",
-     IdDatabaseKind::kPci,
+    {"odd lines counted and skipped", IdDatabaseKind::kPci,
      "\t0001  device before any vendor\n8086  Intel\n\t1e3  short id\n\t1e3x  not hex\n"
      "\t1e33\n\t\t17aa 21fa  subsystem under an odd device\n\t1e34  Good device\n"
      "\t\t17aa  one id\n\t\t17aa 21fa\n\t\t\t0000  three tabs\n    1e32  spaces\n"
      "\t1e35  device under an odd top line\n",
      "8086 Intel\n 1e34 Good device\nodd 10"},
-    {"vendor after a trailing table",
-     IdDatabaseKind::kUsb,
+    {"vendor after a trailing table", IdDatabaseKind::kUsb,
      "C 00  Class\n\t01  Sub\n04b4  Cypress\n\t0001  Device\n",
      "04b4 Cypress\n 0001 Device\nodd 0"},
 };
@@ -100,24 +91,24 @@ TEST(IdDatabaseReader, FindsTheFirstEntry) {
 }
 
 TEST(IdDatabaseReader, SampleFiles) {
-  const auto pci = platform::readIdDatabaseFile(RVB_TEST_DATA "/ids/sample_pci.ids",
-                                                IdDatabaseKind::kPci);
+  const auto pci =
+      platform::readIdDatabaseFile(RVB_TEST_DATA "/ids/sample_pci.ids", IdDatabaseKind::kPci);
   ASSERT_TRUE(pci);
   EXPECT_EQ(pci->vendors.size(), 6u);
   EXPECT_EQ(pci->oddLines, 7u);
   ASSERT_NE(pci->findDevice("8086", "1e31"), nullptr);
   EXPECT_EQ(pci->findDevice("8086", "1e31")->subsystems.size(), 3u);
 
-  const auto usb = platform::readIdDatabaseFile(RVB_TEST_DATA "/ids/sample_usb.ids",
-                                                IdDatabaseKind::kUsb);
+  const auto usb =
+      platform::readIdDatabaseFile(RVB_TEST_DATA "/ids/sample_usb.ids", IdDatabaseKind::kUsb);
   ASSERT_TRUE(usb);
   EXPECT_EQ(usb->vendors.size(), 5u);
   EXPECT_EQ(usb->oddLines, 0u);
 }
 
 TEST(IdDatabaseReader, MissingFileIsNotADatabase) {
-  EXPECT_FALSE(platform::readIdDatabaseFile(RVB_TEST_DATA "/ids/no_such.ids",
-                                            IdDatabaseKind::kPci));
+  EXPECT_FALSE(
+      platform::readIdDatabaseFile(RVB_TEST_DATA "/ids/no_such.ids", IdDatabaseKind::kPci));
 }
 
 }  // namespace
