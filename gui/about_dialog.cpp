@@ -35,7 +35,7 @@ AboutDialog::AboutDialog(std::function<QString()> fileVersion, QWidget* parent)
   setObjectName(QStringLiteral("AboutDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral(" About Veltrane Platform Check"));
-  setWindowIcon(windowIcon());
+  setWindowIcon(windowIconImages());
   resize(473, 222);
 
   // Created back to front, so the first of the designed order ends up in front.

@@ -92,7 +92,7 @@ UiWindow::UiWindow(const boost::function<void()>& func, const QString& responseF
       background_(windowBackgroundPicture()) {
   setObjectName(QStringLiteral("UiWindow"));
   setWindowTitle(kWindowTitle);
-  setWindowIcon(windowIcon());
+  setWindowIcon(windowIconImages());
   setFont(microsoftSansSerif(8.25));
   setFixedSize(859, 515);
   createControls();

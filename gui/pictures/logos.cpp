@@ -76,7 +76,7 @@ QPixmap makerLogoPicture() {
   return picture;
 }
 
-QIcon windowIcon() {
+QIcon windowIconImages() {
   QIcon icon;
   for (const int side : {48, 32, 24, 16}) {
     QPixmap image(side, side);

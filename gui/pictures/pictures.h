@@ -19,4 +19,4 @@ QPixmap closePicture();
 QPixmap aboutPicture();
 QPixmap checkAgainPicture();
 // The window icon with 48, 32, 24 and 16 pixel images.
-QIcon windowIcon();
+QIcon windowIconImages();

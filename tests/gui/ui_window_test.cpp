@@ -1,0 +1,301 @@
+#include "gui/ui_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/about_dialog.h"
+#include "gui/link_label.h"
+#include "tests/gui/scoped_working_directory.h"
+#include "tests/support/temporary_directory.h"
+
+namespace {
+
+const QColor kAquamarine(127, 255, 212);
+const char kUpgradeMessage[] =
+    "Enhanced HCL server requires a client upgrade. Please download the latest Veltrane Platform "
+    "Check.";
+
+std::string response(const std::string& version, const std::string& linkText) {
+  return "<TavloReadyReport version=\"" + version +
+         "\"><Overall><TavloCompatibility status=\"yes\">Ready</TavloCompatibility></Overall>"
+         "<Links><Link><Url>https://veltrane.example/hcl</Url><Text>" +
+         linkText + "</Text></Link></Links></TavloReadyReport>";
+}
+
+struct ShownMessage {
+  QWidget* owner;
+  QString text;
+  QString title;
+};
+
+class UiWindowTest : public testing::Test {
+ protected:
+  std::unique_ptr<UiWindow> makeWindow(const QString& responseFilePath,
+                                       const boost::function<void()>& assess = {}) {
+    WindowServices services{[this](QWidget* owner, const QString& text, const QString& title) {
+                              messages_.push_back({owner, text, title});
+                            },
+                            [this](const QUrl& address) { opened_.push_back(address); },
+                            [] { return QStringLiteral("3, 0, 0, 0"); }};
+    return std::make_unique<UiWindow>(assess, responseFilePath, services);
+  }
+
+  // Shows the window and waits for the end of its first-shown work, which always ends by
+  // showing the close button.
+  static void showAndSettle(UiWindow& window) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control(window, "pictureBoxClose")->isVisible(); }));
+  }
+
+  template <typename Control = QWidget>
+  static Control* control(const QWidget& window, const char* name) {
+    auto* found = window.findChild<Control*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+
+  // What is left on screen once the window has settled.
+  static void expectEndState(const UiWindow& window, bool responseShown) {
+    EXPECT_EQ(control(window, "splitContainerLinksAndResponse")->isVisible(), responseShown);
+    EXPECT_TRUE(control(window, "pictureBoxClose")->isVisible());
+    EXPECT_TRUE(control(window, "pictureBoxAbout")->isVisible());
+    EXPECT_FALSE(control(window, "pictureBoxCheckAgain")->isVisible());
+    for (const char* progress : {"statusLabel", "statusBar", "pictureBoxLogoProgress"}) {
+      EXPECT_FALSE(control(window, progress)->isVisible()) << progress;
+    }
+  }
+
+  TemporaryDirectory work_;
+  ScopedWorkingDirectory inWork_{work_.path()};
+  std::vector<ShownMessage> messages_;
+  std::vector<QUrl> opened_;
+};
+
+TEST_F(UiWindowTest, ResponseArgumentDecidesWhetherTheAssessmentRuns) {
+  struct Case {
+    const char* name;
+    const char* responseArgument;
+    int expectedRuns;
+    const char* expectedLinkText;
+  };
+  const Case cases[] = {
+      {"NA runs the assessment, then reads what it left", "NA", 1, "written by the assessment"},
+      {"a named file is shown without running anything", "saved/answer.xml", 0, "saved answer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boost::filesystem::remove(work_.path() / "response.xml");
+    work_.writeFile("saved/answer.xml", response("3.9", "saved answer"));
+    int runs = 0;
+    auto window = makeWindow(QString::fromLatin1(c.responseArgument), [&] {
+      ++runs;
+      work_.writeFile("response.xml", response("3.0", "written by the assessment"));
+    });
+    showAndSettle(*window);
+
+    EXPECT_EQ(runs, c.expectedRuns);
+    EXPECT_TRUE(messages_.empty());
+    expectEndState(*window, true);
+    EXPECT_EQ(control<QLabel>(*window, "linkLabelDynamic0")->text(), c.expectedLinkText);
+  }
+}
+
+TEST_F(UiWindowTest, ProgressAreaIsShownWhileTheAssessmentRuns) {
+  std::vector<std::string> visibleDuringRun;
+  QString statusText;
+  std::unique_ptr<UiWindow> window;
+  window = makeWindow(QStringLiteral("NA"), [&] {
+    for (const char* name :
+         {"statusLabel", "statusBar", "pictureBoxLogoProgress", "pictureBoxClose",
+          "pictureBoxAbout", "pictureBoxCheckAgain", "splitContainerLinksAndResponse"}) {
+      if (control(*window, name)->isVisible()) visibleDuringRun.push_back(name);
+    }
+    statusText = control<QLabel>(*window, "statusLabel")->text();
+    work_.writeFile("response.xml", response("3.0", "link"));
+  });
+  showAndSettle(*window);
+
+  EXPECT_EQ(visibleDuringRun,
+            (std::vector<std::string>{"statusLabel", "statusBar", "pictureBoxLogoProgress"}));
+  EXPECT_EQ(statusText, "Running");
+  expectEndState(*window, true);
+}
+
+TEST_F(UiWindowTest, UnreadableResponseShowsTheErrorBoxAndNoVerdict) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> content;
+    const char* expectedStart;
+  };
+  const Case cases[] = {
+      {"no response file", std::nullopt, "Unable to load compatibility response. "},
+      {"empty file from a failed submission", "",
+       "XML format error on load of compatibility response. "},
+      {"cut-off document", "<TavloReadyReport version=\"3.0\"><Overall>",
+       "XML format error on load of compatibility response. "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.clear();
+    boost::filesystem::remove(work_.path() / "response.xml");
+    if (c.content) work_.writeFile("response.xml", *c.content);
+    auto window = makeWindow(QStringLiteral("NA"));
+    showAndSettle(*window);
+
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].text.startsWith(QString::fromLatin1(c.expectedStart)))
+        << messages_[0].text.toStdString();
+    EXPECT_GT(messages_[0].text.size(), qsizetype(std::string(c.expectedStart).size()));
+    EXPECT_EQ(messages_[0].title, "Error");
+    EXPECT_EQ(messages_[0].owner, nullptr);
+    expectEndState(*window, false);
+    EXPECT_TRUE(control(*window, "rowPanel")->findChildren<QWidget*>().isEmpty());
+  }
+}
+
+TEST_F(UiWindowTest, NewerServerAsksForAnUpgradeInsteadOfShowingTheVerdict) {
+  work_.writeFile("response.xml", response("4.1", "not to be shown"));
+  auto window = makeWindow(QStringLiteral("NA"));
+  showAndSettle(*window);
+
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, kUpgradeMessage);
+  EXPECT_EQ(messages_[0].title, "Veltrane Platform Check");
+  EXPECT_EQ(messages_[0].owner, window.get());
+  expectEndState(*window, false);
+  EXPECT_EQ(window->findChild<QWidget*>("linkLabelDynamic0"), nullptr);
+  EXPECT_TRUE(control(*window, "rowPanel")->findChildren<QWidget*>().isEmpty());
+}
+
+TEST_F(UiWindowTest, AboutButtonOpensOneMoreDialogEachTime) {
+  work_.writeFile("response.xml", response("3.0", "link"));
+  auto window = makeWindow(QStringLiteral("NA"));
+  showAndSettle(*window);
+
+  for (int click = 1; click <= 2; ++click) {
+    QTest::mouseClick(control(*window, "pictureBoxAbout"), Qt::LeftButton);
+    const QList<AboutDialog*> dialogs = window->findChildren<AboutDialog*>();
+    ASSERT_EQ(dialogs.size(), click);
+    for (AboutDialog* dialog : dialogs) {
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_EQ(control<QLabel>(*dialog, "labelVersionNumber")->text(), "3. 0. 0. 0");
+    }
+  }
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(UiWindowTest, LinksTurnAquamarineOnHoverAndTakeTheLoadedColourOnLeave) {
+  const QColor loadedColour(200, 220, 40);
+  work_.writeFile("response.xml", response("3.0", "Compatibility list"));
+  auto window = makeWindow(QStringLiteral("NA"));
+  control<LinkLabel>(*window, "linkLabelLumacor")->SetLinkColor(loadedColour);
+  showAndSettle(*window);
+
+  for (const char* name : {"linkLabelLumacor", "linkLabelDynamic0"}) {
+    SCOPED_TRACE(name);
+    auto* link = control<LinkLabel>(*window, name);
+    QTest::mouseMove(link, link->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return link->LinkColor() == kAquamarine; }));
+    QTest::mouseMove(window.get(), QPoint(600, 500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return link->LinkColor() == loadedColour; }));
+  }
+}
+
+TEST_F(UiWindowTest, LinksOpenTheirAddresses) {
+  struct Case {
+    const char* link;
+    const char* expectedAddress;
+  };
+  const Case cases[] = {
+      {"linkLabelLumacor", RVB_MAKER_SITE_URL},
+      {"linkLabelDynamic0", "https://veltrane.example/hcl"},
+  };
+  work_.writeFile("response.xml", response("3.0", "Compatibility list"));
+  auto window = makeWindow(QStringLiteral("NA"));
+  showAndSettle(*window);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    opened_.clear();
+    QTest::mouseClick(control(*window, c.link), Qt::LeftButton);
+    EXPECT_EQ(opened_, std::vector<QUrl>{QUrl(QString::fromLatin1(c.expectedAddress))});
+  }
+}
+
+TEST_F(UiWindowTest, CloseButtonClosesTheWindow) {
+  work_.writeFile("response.xml", response("3.0", "link"));
+  auto window = makeWindow(QStringLiteral("NA"));
+  QSignalSpy closed(window.get(), &UiWindow::closed);
+  showAndSettle(*window);
+
+  QTest::mouseClick(control(*window, "pictureBoxClose"), Qt::LeftButton);
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(UiWindowTest, WindowAndControlsHaveTheirDesignedPlaces) {
+  work_.writeFile("response.xml", response("3.0", "link"));
+  auto window = makeWindow(QStringLiteral("NA"));
+  showAndSettle(*window);
+
+  EXPECT_EQ(window->windowTitle(), "Veltrane Platform Check");
+  EXPECT_EQ(window->size(), QSize(859, 515));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(window->windowIcon().isNull());
+
+  struct Case {
+    const char* name;
+    QRect geometry;
+  };
+  const Case cases[] = {
+      {"pictureBoxLogoProgress", {311, 100, 261, 63}},
+      {"pictureBoxCheckAgain", {641, 481, 92, 30}},
+      {"pictureBoxClose", {796, 481, 51, 30}},
+      {"pictureBoxAbout", {739, 481, 51, 30}},
+      {"statusBar", {311, 169, 261, 23}},
+      {"splitContainerLinksAndResponse", {12, 12, 835, 467}},
+      {"linkPanel", {0, 0, 281, 467}},
+      {"logo", {13, 13, 257, 65}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(control(*window, c.name)->geometry(), c.geometry);
+  }
+  EXPECT_EQ(control(*window, "statusLabel")->pos(), QPoint(308, 195));
+  EXPECT_EQ(control(*window, "linkLabelLumacor")->pos(), QPoint(13, 422));
+  EXPECT_EQ(control<QLabel>(*window, "linkLabelLumacor")->text(), "Quillon System, Inc.");
+}
+
+TEST_F(UiWindowTest, TabOrderPutsTheCompanyLinkBeforeTheFifthResponseLink) {
+  std::string links;
+  for (int i = 0; i < 6; ++i) {
+    links += "<Link><Url>https://veltrane.example/" + std::to_string(i) + "</Url><Text>link " +
+             std::to_string(i) + "</Text></Link>";
+  }
+  work_.writeFile("response.xml", "<TavloReadyReport version=\"3.0\"><Links>" + links +
+                                      "</Links></TavloReadyReport>");
+  auto window = makeWindow(QStringLiteral("NA"));
+  showAndSettle(*window);
+
+  QStringList order;
+  QWidget* focus = control(*window, "linkLabelDynamic0");
+  for (int step = 0; step < 7; ++step) {
+    order.append(focus->objectName());
+    focus = focus->nextInFocusChain();
+    while (focus->focusPolicy() == Qt::NoFocus) focus = focus->nextInFocusChain();
+  }
+  EXPECT_EQ(order, (QStringList{"linkLabelDynamic0", "linkLabelDynamic1", "linkLabelDynamic2",
+                                "linkLabelDynamic3", "linkLabelLumacor", "linkLabelDynamic4",
+                                "linkLabelDynamic5"}));
+}
+
+}  // namespace
