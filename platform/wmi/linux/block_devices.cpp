@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <tuple>
 
 #include "platform/wmi/linux/sysfs_reader.h"
 #include "platform/wmi/linux/udev_data.h"
@@ -47,24 +49,27 @@ std::optional<std::string> nonEmpty(std::optional<std::string> text) {
   return text;
 }
 
-// The 40-character IDENTIFY model of an ATA disk lives in udev only; sysfs has the 16-character
-// SCSI product string.
+std::optional<std::string> udevText(const std::map<std::string, std::string>& udev,
+                                    const char* key) {
+  const auto found = udev.find(key);
+  if (found == udev.end()) return std::nullopt;
+  return nonEmpty(trim(decodeUdevText(found->second)));
+}
+
+// The model as Windows' disk driver names it. The 40-character IDENTIFY model of an ATA disk
+// lives in udev only; sysfs has the 16-character SCSI product string.
 std::optional<std::string> diskModel(const fs::path& entry, const std::string& interfaceType,
                                      const std::map<std::string, std::string>& udev) {
-  if (const auto nvme = nonEmpty(readAttribute(entry / "device/model"));
-      nvme && entry.filename().string().starts_with("nvme")) {
-    return nvme;
+  if (entry.filename().string().starts_with("nvme")) {
+    return nonEmpty(readAttribute(entry / "device/model"));
   }
-  if (const auto encoded = udev.find("ID_MODEL_ENC"); encoded != udev.end()) {
-    const std::string model = trim(decodeUdevText(encoded->second));
-    if (!model.empty()) return interfaceType == "USB" ? model + " USB Device" : model;
-  }
-  const auto product = nonEmpty(readAttribute(entry / "device/model"));
-  if (!product) return std::nullopt;
-  if (interfaceType == "USB") return *product + " USB Device";
-  if (interfaceType == "IDE") return product;
-  const auto vendor = nonEmpty(readAttribute(entry / "device/vendor"));
-  return (vendor ? *vendor + " " : std::string()) + *product + " SCSI Disk Device";
+  auto product = udevText(udev, "ID_MODEL_ENC");
+  if (!product) product = nonEmpty(readAttribute(entry / "device/model"));
+  if (!product || interfaceType == "IDE") return product;
+  auto vendor = udevText(udev, "ID_VENDOR_ENC");
+  if (!vendor) vendor = nonEmpty(readAttribute(entry / "device/vendor"));
+  const std::string name = (vendor ? *vendor + " " : std::string()) + *product;
+  return name + (interfaceType == "USB" ? " USB Device" : " SCSI Disk Device");
 }
 
 std::optional<std::string> diskSerial(const fs::path& entry,

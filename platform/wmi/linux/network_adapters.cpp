@@ -25,7 +25,7 @@ std::vector<NetworkAdapter> networkAdapters(const LinuxMachine& machine) {
     }
     adapter.physical = busId.has_value();
     // Bridges, tunnels and other software adapters are root-enumerated on Windows.
-    adapter.pnpDeviceId = busId.value_or("ROOT\\NET\\" + hexText(virtualCount++, 4));
+    adapter.pnpDeviceId = busId ? *busId : "ROOT\\NET\\" + hexText(virtualCount++, 4);
     const int count = ++seen[adapter.description];
     adapter.name =
         count == 1 ? adapter.description : adapter.description + " #" + std::to_string(count);

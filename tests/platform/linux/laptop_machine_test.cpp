@@ -1,0 +1,689 @@
+// The Linux provider on a laptop: Intel chipset, NVMe and SATA disks behind AHCI, a USB stick,
+// a HD audio codec, a USB receiver behind a hub, Ethernet and Wi-Fi, one connected monitor.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/wmi/linux/instance_ids.h"
+#include "platform/wmi/linux/linux_wmi_provider.h"
+#include "tests/platform/linux/fake_device_names.h"
+#include "tests/platform/linux/fake_machine_tree.h"
+#include "tests/platform/linux/module_file.h"
+#include "tests/platform/linux/provider_rows.h"
+
+using platform::linuxwmi::LinuxMachine;
+using platform::linuxwmi::LinuxWmiProvider;
+using platform::linuxwmi::parentHash;
+
+namespace {
+
+constexpr const char* kXhci = "pci0000:00/0000:00:14.0";
+constexpr const char* kHub = "pci0000:00/0000:00:14.0/usb1/1-2";
+constexpr const char* kReceiver = "pci0000:00/0000:00:14.0/usb1/1-2/1-2.1";
+constexpr const char* kStick = "pci0000:00/0000:00:14.0/usb2/2-1";
+constexpr const char* kNvme = "pci0000:00/0000:00:1d.0/0000:02:00.0";
+
+void buildLaptop(const FakeMachineTree& tree) {
+  tree.addPciFunction("pci0000:00/0000:00:00.0", 0x8086, 0x3e34, 0, 0, 0x0c, 0x060000,
+                      std::nullopt);
+  tree.addPciFunction("pci0000:00/0000:00:02.0", 0x8086, 0x3ea0, 0x17aa, 0x2292, 0x02, 0x030000,
+                      "i915");
+  tree.write("sys/devices/pci0000:00/0000:00:02.0/resource",
+             "0x00000000a0000000 0x00000000a0ffffff 0x0000000000140204\n"
+             "0x0000000000000000 0x0000000000000000 0x0000000000000000\n"
+             "0x0000000090000000 0x000000009fffffff 0x000000000014220c");
+  tree.addPciFunction(kXhci, 0x8086, 0x9ded, 0x17aa, 0x2292, 0x30, 0x0c0330, "xhci_hcd");
+  tree.addPciFunction("pci0000:00/0000:00:14.3", 0x8086, 0x9df0, 0x8086, 0x0034, 0x30, 0x028000,
+                      "iwlwifi");
+  tree.addPciFunction("pci0000:00/0000:00:17.0", 0x8086, 0x9dd3, 0x17aa, 0x2292, 0x30, 0x010601,
+                      "ahci");
+  tree.addPciFunction("pci0000:00/0000:00:1d.0", 0x8086, 0x9db0, 0x17aa, 0x2292, 0xf0, 0x060400,
+                      "pcieport");
+  tree.addPciFunction("pci0000:00/0000:00:1f.3", 0x8086, 0x9dc8, 0x17aa, 0x2292, 0x30, 0x040380,
+                      "snd_hda_intel");
+  tree.addPciFunction("pci0000:00/0000:00:1f.6", 0x8086, 0x15be, 0x17aa, 0x2292, 0x30, 0x020000,
+                      "e1000e");
+  tree.addPciFunction(kNvme, 0x144d, 0xa808, 0x144d, 0xa801, 0x00, 0x010802, "nvme");
+
+  tree.addDevice("LNXSYSTM:00", {{"hid", "LNXSYSTM"}});
+  tree.link("sys/bus/acpi/devices/LNXSYSTM:00", "sys/devices/LNXSYSTM:00");
+  tree.addDevice("LNXSYSTM:00/PNP0C0A:00", {{"hid", "PNP0C0A"}, {"uid", "1"}, {"status", "31"}});
+  tree.link("sys/bus/acpi/devices/PNP0C0A:00", "sys/devices/LNXSYSTM:00/PNP0C0A:00");
+  tree.addDevice("LNXSYSTM:00/PNP0C0E:00", {{"hid", "PNP0C0E"}, {"status", "0"}});
+  tree.link("sys/bus/acpi/devices/PNP0C0E:00", "sys/devices/LNXSYSTM:00/PNP0C0E:00");
+
+  tree.addUsbDevice(std::string(kXhci) + "/usb1",
+                    {{"idVendor", "1d6b"},
+                     {"idProduct", "0002"},
+                     {"bcdDevice", "0601"},
+                     {"bDeviceClass", "09"},
+                     {"speed", "480"},
+                     {"product", "xHCI Host Controller"},
+                     {"manufacturer", "Linux 6.1.0-18-amd64 xhci-hcd"}});
+  tree.addUsbDevice(std::string(kXhci) + "/usb2", {{"idVendor", "1d6b"},
+                                                   {"idProduct", "0003"},
+                                                   {"bcdDevice", "0601"},
+                                                   {"bDeviceClass", "09"},
+                                                   {"speed", "5000"}});
+  tree.addUsbDevice(kHub,
+                    {{"idVendor", "05e3"},
+                     {"idProduct", "0610"},
+                     {"bcdDevice", "9398"},
+                     {"bDeviceClass", "09"},
+                     {"product", "USB2.0 Hub"}},
+                    "usb");
+  tree.addUsbDevice(std::string(kHub) + "/1-2:1.0",
+                    {{"bInterfaceNumber", "00"}, {"bInterfaceClass", "09"}}, "hub");
+  tree.addUsbDevice(kReceiver, {{"idVendor", "046d"},
+                                {"idProduct", "c52b"},
+                                {"bcdDevice", "1211"},
+                                {"bDeviceClass", "00"},
+                                {"manufacturer", "Logitech"},
+                                {"product", "USB Receiver"}});
+  for (const char* number : {"0", "1", "2"}) {
+    tree.addUsbDevice(std::string(kReceiver) + "/1-2.1:1." + number,
+                      {{"bInterfaceNumber", std::string("0") + number}, {"bInterfaceClass", "03"}},
+                      "usbhid");
+  }
+  tree.addUsbDevice(kStick, {{"idVendor", "0781"},
+                             {"idProduct", "5583"},
+                             {"bcdDevice", "0100"},
+                             {"bDeviceClass", "00"},
+                             {"serial", "4C530001231115117172"}});
+  tree.addUsbDevice(std::string(kStick) + "/2-1:1.0",
+                    {{"bInterfaceNumber", "00"}, {"bInterfaceClass", "08"}}, "usb-storage");
+
+  tree.addDevice("pci0000:00/0000:00:1f.3/hdaudioC0D0",
+                 {{"vendor_id", "0x10ec0257"},
+                  {"subsystem_id", "0x17aa2292"},
+                  {"revision_id", "0x100001"},
+                  {"afg", "0x1"},
+                  {"mfg", "0x0"},
+                  {"vendor_name", "Realtek"},
+                  {"chip_name", "ALC257"}},
+                 "snd_hda_codec_realtek");
+  tree.link("sys/bus/hdaudio/devices/hdaudioC0D0",
+            "sys/devices/pci0000:00/0000:00:1f.3/hdaudioC0D0");
+
+  tree.addDevice("pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0",
+                 {{"model", "Samsung SSD 860 "}, {"vendor", "ATA     "}});
+  tree.addDisk("pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0", "sda", "8:0", 976773168,
+               false, {{"sda1", "8:1", 2048, 976771072}});
+  tree.write("run/udev/data/b8:0",
+             "E:ID_MODEL_ENC=Samsung\\x20SSD\\x20860\\x20EVO\\x20500GB\\x20\\x20\\x20\n"
+             "E:ID_SERIAL_SHORT=S3Z9NB0K123456A");
+  tree.addDevice(std::string(kStick) + "/2-1:1.0/host1/target1:0:0/1:0:0:0",
+                 {{"model", "Ultra           "}, {"vendor", "SanDisk "}});
+  tree.addDisk(std::string(kStick) + "/2-1:1.0/host1/target1:0:0/1:0:0:0", "sdb", "8:16", 60063744,
+               true, {{"sdb1", "8:17", 32, 60063712}});
+  tree.addDevice(std::string(kNvme) + "/nvme/nvme0",
+                 {{"model", "Samsung SSD 970 EVO Plus 1TB"}, {"serial", "S4EWNX0N123456"}});
+  tree.addDisk(std::string(kNvme) + "/nvme/nvme0", "nvme0n1", "259:0", 1953525168, false,
+               {{"nvme0n1p1", "259:1", 2048, 1048576},
+                {"nvme0n1p2", "259:2", 1050624, 32768},
+                {"nvme0n1p3", "259:3", 1083392, 98916608},
+                {"nvme0n1p4", "259:4", 100000000, 1853525168}});
+  tree.write("run/udev/data/b259:1", "E:ID_FS_UUID=1a2b-3c4d");
+  tree.write("run/udev/data/b259:2", "E:ID_PART_ENTRY_TYPE=e3c9e316-0b5c-4db8-817d-f92df00215ae");
+  tree.write("run/udev/data/b259:3", "E:ID_FS_UUID=0a1b2c3d-1111-2222-3333-444455556666");
+  tree.addDisk("virtual/block", "loop0", "7:0", 1000, false, {});
+
+  tree.write("proc/self/mountinfo",
+             "21 1 259:3 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p3 rw\n"
+             "22 21 0:5 / /proc rw - proc proc rw\n"
+             "23 21 0:21 / /sys rw - sysfs sysfs rw\n"
+             "24 21 0:25 / /run rw - tmpfs tmpfs rw\n"
+             "25 21 259:1 / /boot/efi rw - vfat /dev/nvme0n1p1 rw\n"
+             "26 21 259:4 / /home rw - ext4 /dev/nvme0n1p4 rw\n"
+             "27 21 8:1 / /data\\040disk rw - ext4 /dev/sda1 rw\n"
+             "28 21 259:3 /var/lib/images /srv/images rw - ext4 /dev/nvme0n1p3 rw\n"
+             "29 21 8:17 / /media/user/STICK rw - vfat /dev/sdb1 rw\n"
+             "30 21 0:45 / /mnt/share rw - nfs4 server:/export rw\n"
+             "31 21 7:0 / /snap/core/123 ro - squashfs /dev/loop0 ro");
+
+  tree.addNetworkInterface("virtual", "lo",
+                           {{"ifindex", "1"},
+                            {"type", "772"},
+                            {"addr_len", "6"},
+                            {"address", "00:00:00:00:00:00"},
+                            {"flags", "0x9"}});
+  tree.addNetworkInterface("pci0000:00/0000:00:1f.6", "enp0s31f6",
+                           {{"ifindex", "2"},
+                            {"type", "1"},
+                            {"addr_len", "6"},
+                            {"address", "8c:16:45:aa:bb:cc"},
+                            {"carrier", "0"},
+                            {"flags", "0x1003"}});
+  tree.addNetworkInterface("pci0000:00/0000:00:14.3", "wlp0s20f3",
+                           {{"ifindex", "3"},
+                            {"type", "1"},
+                            {"addr_len", "6"},
+                            {"address", "a0:51:0b:11:22:33"},
+                            {"carrier", "1"},
+                            {"flags", "0x1003"},
+                            {"wireless/.present", ""}});
+  tree.addNetworkInterface("", "docker0",
+                           {{"ifindex", "4"},
+                            {"type", "1"},
+                            {"addr_len", "6"},
+                            {"address", "02:42:ac:11:00:01"},
+                            {"carrier", "0"},
+                            {"flags", "0x1003"},
+                            {"speed", "-1"}});
+
+  tree.write("sys/class/dmi/id/bios_vendor", "LENOVO");
+  tree.write("sys/class/dmi/id/bios_version", "N2HET46W (1.29 )");
+  tree.write("sys/class/dmi/id/bios_date", "03/09/2021");
+  tree.write("sys/class/dmi/id/sys_vendor", "LENOVO");
+  tree.write("sys/class/dmi/id/product_name", "20R1S0AB00");
+  tree.write("sys/class/dmi/id/product_version", "ThinkPad X1 Carbon 7th");
+
+  std::string cpuinfo;
+  for (int cpu = 0; cpu < 8; ++cpu) {
+    cpuinfo += "processor\t: " + std::to_string(cpu) +
+               "\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 142\n"
+               "model name\t: Intel(R) Core(TM) i7-10510U CPU @ 1.80GHz\nstepping\t: 12\n"
+               "cpu MHz\t\t: 2300.000\nflags\t\t: fpu vme lm vmx\n\n";
+    const std::string folder = "sys/devices/system/cpu/cpu" + std::to_string(cpu);
+    const std::string core = std::to_string(cpu % 4) + "," + std::to_string(cpu % 4 + 4);
+    tree.write(folder + "/topology/physical_package_id", "0");
+    tree.write(folder + "/topology/core_cpus_list", core);
+    const std::tuple<const char*, const char*, const char*, std::string> caches[] = {
+        {"1", "Data", "32K", core},
+        {"1", "Instruction", "32K", core},
+        {"2", "Unified", "256K", core},
+        {"3", "Unified", "8192K", "0-7"}};
+    for (int i = 0; i < 4; ++i) {
+      const std::string index = folder + "/cache/index" + std::to_string(i);
+      tree.write(index + "/level", std::get<0>(caches[i]));
+      tree.write(index + "/type", std::get<1>(caches[i]));
+      tree.write(index + "/size", std::get<2>(caches[i]));
+      tree.write(index + "/shared_cpu_list", std::get<3>(caches[i]));
+    }
+  }
+  tree.write("proc/cpuinfo", cpuinfo);
+  tree.write("sys/devices/system/cpu/online", "0-7");
+
+  tree.addDevice("pci0000:00/0000:00:02.0/drm/card0", {});
+  tree.link("sys/class/drm/card0", "sys/devices/pci0000:00/0000:00:02.0/drm/card0");
+  tree.addDevice("pci0000:00/0000:00:02.0/drm/card0/card0-eDP-1",
+                 {{"status", "connected"}, {"enabled", "enabled"}});
+  tree.writeBytes("sys/devices/pci0000:00/0000:00:02.0/drm/card0/card0-eDP-1/edid",
+                  std::string("\x00\xff\xff\xff\xff\xff\xff\x00\x30\xae", 10));
+  tree.link("sys/class/drm/card0-eDP-1",
+            "sys/devices/pci0000:00/0000:00:02.0/drm/card0/card0-eDP-1");
+  tree.addDevice("pci0000:00/0000:00:02.0/drm/card0/card0-HDMI-A-1", {{"status", "disconnected"}});
+  tree.link("sys/class/drm/card0-HDMI-A-1",
+            "sys/devices/pci0000:00/0000:00:02.0/drm/card0/card0-HDMI-A-1");
+  tree.addDevice("pci0000:00/0000:00:02.0/graphics/fb0",
+                 {{"virtual_size", "1920,1080"}, {"bits_per_pixel", "32"}});
+  tree.link("sys/devices/pci0000:00/0000:00:02.0/graphics/fb0/device",
+            "sys/devices/pci0000:00/0000:00:02.0");
+  tree.link("sys/class/graphics/fb0", "sys/devices/pci0000:00/0000:00:02.0/graphics/fb0");
+
+  tree.write("proc/meminfo",
+             "MemTotal:       16159096 kB\nMemFree:         1234567 kB\n"
+             "MemAvailable:    9876543 kB\nBuffers:          345678 kB");
+  tree.write("etc/os-release",
+             "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"");
+  tree.write("proc/modules",
+             "e1000e 286720 0 - Live 0x0000000000000000\n"
+             "ext4 937984 2 - Live 0x0000000000000000");
+  tree.write("proc/filesystems", "nodev\tsysfs\n\text4\n\tvfat");
+  tree.write("lib/modules/test/modules.dep",
+             "kernel/drivers/net/ethernet/intel/e1000e/e1000e.ko:\n"
+             "kernel/fs/ext4/ext4.ko.xz: kernel/fs/jbd2/jbd2.ko.xz");
+  tree.writeBytes("lib/modules/test/kernel/drivers/net/ethernet/intel/e1000e/e1000e.ko",
+                  moduleFileWithModinfo(std::string("license=GPL v2\0description=Intel(R) PRO/1000 "
+                                                    "Network Driver\0author=Intel\0",
+                                                    73)));
+  tree.writeBytes("lib/modules/test/kernel/fs/ext4/ext4.ko.xz",
+                  "\xfd"
+                  "7zXZ");
+  tree.write("lib/modules/test/modules.builtin", "kernel/drivers/ata/ahci.ko");
+  tree.writeBytes(
+      "lib/modules/test/modules.builtin.modinfo",
+      std::string("ahci.license=GPL\0ahci.description=AHCI SATA low-level driver\0", 62));
+  tree.write("sys/module/ahci/parameters/marvell_enable", "1");
+  tree.write("sys/module/printk/parameters/time", "N");
+
+  tree.writeBytes("usr/lib/gstreamer-1.0/libgstvorbis.so", "plugin");
+  tree.writeBytes("usr/lib/gstreamer-1.0/notes.txt", "not a plugin");
+  tree.writeBytes("usr/lib/multiarch/libavcodec.so.59.37.100", "codec");
+  tree.writeBytes("usr/lib/multiarch/libgstreamer-1.0.so.0", "core library");
+}
+
+platform::linuxwmi::SystemQueries laptopQueries() {
+  platform::linuxwmi::SystemQueries queries;
+  queries.facts = [] {
+    return platform::linuxwmi::SystemFacts{"x1carbon.example.org", "6.1.0-18-amd64", "x86_64"};
+  };
+  queries.space =
+      [](const std::string& mountPoint) -> std::optional<platform::linuxwmi::SpaceFigures> {
+    if (mountPoint == "/") return platform::linuxwmi::SpaceFigures{50643697664, 20123456512};
+    if (mountPoint == "/boot/efi") return platform::linuxwmi::SpaceFigures{535805952, 530000000};
+    return std::nullopt;
+  };
+  queries.addresses = [] {
+    return std::vector<platform::linuxwmi::InterfaceAddress>{
+        {"lo", false, "127.0.0.1"},
+        {"wlp0s20f3", true, "fe80::a251:bff:fe11:2233"},
+        {"wlp0s20f3", false, "192.168.1.23"},
+        {"docker0", false, "172.17.0.1"}};
+  };
+  queries.cpuid = [](std::uint32_t leaf) -> std::optional<platform::linuxwmi::CpuidRegisters> {
+    if (leaf != 1) return std::nullopt;
+    return platform::linuxwmi::CpuidRegisters{0x000806EC, 0x00100800, 0x7FFAFBBF, 0xBFEBFBFF};
+  };
+  return queries;
+}
+
+std::shared_ptr<FakeDeviceNames> laptopNames() {
+  auto names = std::make_shared<FakeDeviceNames>();
+  names->pciVendors = {{0x8086, "Intel Corporation"}, {0x144d, "Samsung Electronics Co Ltd"}};
+  names->pciDevices = {{{0x8086, 0x15be}, "Ethernet Connection (6) I219-V"},
+                       {{0x8086, 0x9df0}, "Cannon Point-LP CNVi [Wireless-AC]"},
+                       {{0x8086, 0x3ea0}, "WhiskeyLake-U GT2 [UHD Graphics 620]"},
+                       {{0x8086, 0x9dd3}, "Cannon Point-LP SATA Controller [AHCI Mode]"},
+                       {{0x144d, 0xa808}, "NVMe SSD Controller SM981/PM981/PM983"}};
+  names->usbVendors = {
+      {0x046d, "Logitech, Inc."}, {0x05e3, "Genesys Logic, Inc."}, {0x0781, "SanDisk Corp."}};
+  names->usbProducts = {{{0x046d, 0xc52b}, "Unifying Receiver"}, {{0x0781, 0x5583}, "Ultra Fit"}};
+  return names;
+}
+
+class LaptopMachine : public ::testing::Test {
+ protected:
+  LaptopMachine() {
+    buildLaptop(tree_);
+    provider_ = std::make_shared<LinuxWmiProvider>(
+        std::make_shared<LinuxMachine>(tree_.roots(), laptopQueries(), laptopNames()));
+  }
+
+  std::vector<Row> rows(const std::string& className) const {
+    return rowsOf(*provider_, className);
+  }
+
+  // The hash field Windows derives from a device's parent, here from its place under /sys.
+  static std::string hashOf(const std::string& parentPlace) {
+    return parentHash("devices/" + parentPlace);
+  }
+
+  FakeMachineTree tree_;
+  std::shared_ptr<LinuxWmiProvider> provider_;
+};
+
+std::vector<std::string> column(const std::vector<Row>& rows, const std::string& name) {
+  std::vector<std::string> values;
+  for (const Row& row : rows) values.push_back(row.at(name));
+  return values;
+}
+
+TEST_F(LaptopMachine, ProcessorFromCpuinfoTopologyCachesAndCpuid) {
+  const Row expected = {{"AddressWidth", "64"},
+                        {"Architecture", "9"},
+                        {"Caption", "Intel64 Family 6 Model 142 Stepping 12"},
+                        {"CurrentClockSpeed", "1800"},
+                        {"CurrentVoltage", kNull},
+                        {"DataWidth", "64"},
+                        {"Description", "Intel64 Family 6 Model 142 Stepping 12"},
+                        {"DeviceID", "CPU0"},
+                        {"Family", "198"},
+                        {"L2CacheSize", "1024"},
+                        {"L2CacheSpeed", kNull},
+                        {"L3CacheSize", "8192"},
+                        {"L3CacheSpeed", "0"},
+                        {"Level", "6"},
+                        {"Manufacturer", "GenuineIntel"},
+                        {"MaxClockSpeed", "1800"},
+                        {"Name", "Intel(R) Core(TM) i7-10510U CPU @ 1.80GHz"},
+                        {"NumberOfCores", "4"},
+                        {"NumberOfLogicalProcessors", "8"},
+                        {"ProcessorId", "BFEBFBFF000806EC"},
+                        {"ProcessorType", "3"},
+                        {"Revision", "36364"},
+                        {"SocketDesignation", kNull},
+                        {"SystemName", "X1CARBON"},
+                        {"Version", kNull}};
+  EXPECT_EQ(rows("Win32_Processor"), std::vector<Row>{expected});
+}
+
+TEST_F(LaptopMachine, FirmwareAndProductFromDmiWithoutRootOnlyFields) {
+  const Row bios = {{"Caption", "N2HET46W (1.29 )"}, {"Description", "N2HET46W (1.29 )"},
+                    {"Manufacturer", "LENOVO"},      {"Name", "N2HET46W (1.29 )"},
+                    {"PrimaryBIOS", "TRUE"},         {"ReleaseDate", "20210309000000.000000+000"},
+                    {"SerialNumber", kNull},         {"SMBIOSBIOSVersion", "N2HET46W (1.29 )"},
+                    {"SMBIOSMajorVersion", kNull},   {"SMBIOSMinorVersion", kNull},
+                    {"SMBIOSPresent", "TRUE"},       {"Version", kNull}};
+  EXPECT_EQ(rows("Win32_BIOS"), std::vector<Row>{bios});
+  const Row product = {{"IdentifyingNumber", kNull},
+                       {"Name", "20R1S0AB00"},
+                       {"UUID", kNull},
+                       {"Vendor", "LENOVO"},
+                       {"Version", "ThinkPad X1 Carbon 7th"}};
+  EXPECT_EQ(rows("Win32_ComputerSystemProduct"), std::vector<Row>{product});
+}
+
+TEST_F(LaptopMachine, CacheMemoryPerLevelWithSharedCachesCountedOnce) {
+  const auto caches = rows("Win32_CacheMemory");
+  ASSERT_EQ(caches.size(), 3u);
+  EXPECT_EQ(column(caches, "DeviceID"),
+            (std::vector<std::string>{"Cache Memory 0", "Cache Memory 1", "Cache Memory 2"}));
+  EXPECT_EQ(column(caches, "Level"), (std::vector<std::string>{"3", "4", "5"}));
+  EXPECT_EQ(column(caches, "InstalledSize"), (std::vector<std::string>{"256", "1024", "8192"}));
+  EXPECT_EQ(column(caches, "MaxCacheSize"), column(caches, "InstalledSize"));
+  EXPECT_EQ(column(caches, "Status"), (std::vector<std::string>(3, "OK")));
+}
+
+TEST_F(LaptopMachine, PnpEntitiesCarryWindowsInstanceIds) {
+  const auto entities = rows("Win32_PnPEntity");
+  const std::string root = hashOf("pci0000:00");
+  const std::string hdaController =
+      "PCI\\VEN_8086&DEV_9DC8&SUBSYS_229217AA&REV_30\\3&" + root + "&0&FB";
+  const std::vector<std::string> expectedIds = {
+      "ACPI\\PNP0C0A\\1",
+      "PCI\\VEN_8086&DEV_3E34&SUBSYS_00000000&REV_0C\\3&" + root + "&0&00",
+      "PCI\\VEN_8086&DEV_3EA0&SUBSYS_229217AA&REV_02\\3&" + root + "&0&10",
+      "PCI\\VEN_8086&DEV_9DED&SUBSYS_229217AA&REV_30\\3&" + root + "&0&A0",
+      "PCI\\VEN_8086&DEV_9DF0&SUBSYS_00348086&REV_30\\3&" + root + "&0&A3",
+      "PCI\\VEN_8086&DEV_9DD3&SUBSYS_229217AA&REV_30\\3&" + root + "&0&B8",
+      "PCI\\VEN_8086&DEV_9DB0&SUBSYS_229217AA&REV_F0\\3&" + root + "&0&E8",
+      hdaController,
+      "PCI\\VEN_8086&DEV_15BE&SUBSYS_229217AA&REV_30\\3&" + root + "&0&FE",
+      "PCI\\VEN_144D&DEV_A808&SUBSYS_A801144D&REV_00\\4&" + hashOf("pci0000:00/0000:00:1d.0") +
+          "&0&00E8",
+      "HDAUDIO\\FUNC_01&VEN_10EC&DEV_0257&SUBSYS_17AA2292&REV_1000\\4&" +
+          parentHash(hdaController) + "&0&0001",
+      "USB\\ROOT_HUB20\\4&" + hashOf(kXhci) + "&0&0",
+      "USB\\ROOT_HUB30\\4&" + hashOf(kXhci) + "&0&0",
+      "USB\\VID_05E3&PID_0610\\5&" + hashOf(std::string(kXhci) + "/usb1") + "&0&2",
+      "USB\\VID_046D&PID_C52B\\6&" + hashOf(kHub) + "&0&1",
+      "USB\\VID_046D&PID_C52B&MI_00\\7&" + hashOf(kReceiver) + "&0&0000",
+      "USB\\VID_046D&PID_C52B&MI_01\\7&" + hashOf(kReceiver) + "&0&0001",
+      "USB\\VID_046D&PID_C52B&MI_02\\7&" + hashOf(kReceiver) + "&0&0002",
+      "USB\\VID_0781&PID_5583\\4C530001231115117172"};
+  EXPECT_EQ(column(entities, "PNPDeviceID"), expectedIds);
+  EXPECT_EQ(column(entities, "DeviceID"), expectedIds);
+
+  const Row battery = {{"Caption", "Microsoft ACPI-Compliant Control Method Battery"},
+                       {"Description", "Microsoft ACPI-Compliant Control Method Battery"},
+                       {"DeviceID", "ACPI\\PNP0C0A\\1"},
+                       {"Manufacturer", "(Standard system devices)"},
+                       {"Name", "Microsoft ACPI-Compliant Control Method Battery"},
+                       {"PNPDeviceID", "ACPI\\PNP0C0A\\1"},
+                       {"Status", "OK"},
+                       {"StatusInfo", kNull}};
+  EXPECT_EQ(entities[0], battery);
+  const Row hostBridge = {{"Caption", kNull},
+                          {"Description", kNull},
+                          {"DeviceID", expectedIds[1]},
+                          {"Manufacturer", "Intel Corporation"},
+                          {"Name", kNull},
+                          {"PNPDeviceID", expectedIds[1]},
+                          {"Status", "OK"},
+                          {"StatusInfo", kNull}};
+  EXPECT_EQ(entities[1], hostBridge);
+  EXPECT_EQ(entities[14].at("Name"), "USB Receiver");  // the device's own string wins
+  EXPECT_EQ(entities[14].at("Manufacturer"), "Logitech");
+  EXPECT_EQ(entities[18].at("Name"), "Ultra Fit");  // no string: the database
+  EXPECT_EQ(entities[18].at("Manufacturer"), "SanDisk Corp.");
+}
+
+TEST_F(LaptopMachine, OneConnectedMonitorWithEdid) {
+  const Row monitor = {{"Caption", "Generic PnP Monitor"},
+                       {"Description", "Generic PnP Monitor"},
+                       {"DeviceID", "DesktopMonitor1"},
+                       {"MonitorType", "Generic PnP Monitor"},
+                       {"Name", "Generic PnP Monitor"},
+                       {"PixelsPerXLogicalInch", "96"},
+                       {"PixelsPerYLogicalInch", "96"},
+                       {"ScreenHeight", kNull},
+                       {"ScreenWidth", kNull}};
+  EXPECT_EQ(rows("Win32_DesktopMonitor"), std::vector<Row>{monitor});
+}
+
+TEST_F(LaptopMachine, DriveLettersForDiskFilesystemsAndShares) {
+  const auto disks = rows("Win32_LogicalDisk");
+  EXPECT_EQ(column(disks, "DeviceID"),
+            (std::vector<std::string>{"C:", "D:", "E:", "F:", "G:", "H:"}));
+  EXPECT_EQ(column(disks, "DriveType"), (std::vector<std::string>{"3", "3", "3", "3", "2", "4"}));
+  EXPECT_EQ(column(disks, "FileSystem"),
+            (std::vector<std::string>{"ext4", "FAT32", "ext4", "ext4", "FAT32", "nfs4"}));
+  const Row c = {{"Caption", "C:"},
+                 {"Description", "Local Fixed Disk"},
+                 {"DeviceID", "C:"},
+                 {"DriveType", "3"},
+                 {"FileSystem", "ext4"},
+                 {"FreeSpace", "20123456512"},
+                 {"Name", "C:"},
+                 {"Size", "50643697664"},
+                 {"VolumeSerialNumber", "0A1B2C3D"}};
+  EXPECT_EQ(disks[0], c);
+  EXPECT_EQ(disks[1].at("VolumeSerialNumber"), "1A2B3C4D");
+  EXPECT_EQ(disks[2].at("VolumeSerialNumber"), kNull);
+  EXPECT_EQ(disks[2].at("Size"), kNull);
+  EXPECT_EQ(disks[4].at("Description"), "Removable Disk");
+  EXPECT_EQ(disks[5].at("Description"), "Network Connection");
+}
+
+TEST_F(LaptopMachine, DiskDrivesInWindowsOrderWithTheirBus) {
+  const auto drives = rows("Win32_DiskDrive");
+  EXPECT_EQ(column(drives, "DeviceID"),
+            (std::vector<std::string>{"\\\\.\\PHYSICALDRIVE0", "\\\\.\\PHYSICALDRIVE1",
+                                      "\\\\.\\PHYSICALDRIVE2"}));
+  EXPECT_EQ(column(drives, "InterfaceType"), (std::vector<std::string>{"IDE", "USB", "SCSI"}));
+  EXPECT_EQ(column(drives, "Model"),
+            (std::vector<std::string>{"Samsung SSD 860 EVO 500GB", "SanDisk Ultra USB Device",
+                                      "Samsung SSD 970 EVO Plus 1TB"}));
+  EXPECT_EQ(column(drives, "SerialNumber"),
+            (std::vector<std::string>{"S3Z9NB0K123456A", kNull, "S4EWNX0N123456"}));
+  EXPECT_EQ(column(drives, "MediaType"),
+            (std::vector<std::string>{"Fixed hard disk media", "Removable Media",
+                                      "Fixed hard disk media"}));
+  // 976773168 sectors hold 60801 whole cylinders of 255 x 63 sectors.
+  EXPECT_EQ(drives[0].at("Size"), std::to_string(60801ull * 255 * 63 * 512));
+  EXPECT_EQ(column(drives, "Partitions"), (std::vector<std::string>{"1", "1", "3"}));
+}
+
+TEST_F(LaptopMachine, AssociationsLinkLettersPartitionsAndDrives) {
+  const std::string server = "\\\\X1CARBON\\root\\cimv2:";
+  const auto partition = [&](int disk, int index) {
+    return server + "Win32_DiskPartition.DeviceID=\"Disk #" + std::to_string(disk) +
+           ", Partition #" + std::to_string(index) + "\"";
+  };
+  const auto letter = [&](const char* id) {
+    return server + "Win32_LogicalDisk.DeviceID=\"" + id + "\"";
+  };
+  const auto drive = [&](int index) {
+    return server + "Win32_DiskDrive.DeviceID=\"\\\\\\\\.\\\\PHYSICALDRIVE" +
+           std::to_string(index) + "\"";
+  };
+  const std::vector<Row> letterLinks = {
+      {{"Antecedent", partition(2, 1)}, {"Dependent", letter("C:")}},
+      {{"Antecedent", partition(2, 0)}, {"Dependent", letter("D:")}},
+      {{"Antecedent", partition(2, 2)}, {"Dependent", letter("E:")}},
+      {{"Antecedent", partition(0, 0)}, {"Dependent", letter("F:")}},
+      {{"Antecedent", partition(1, 0)}, {"Dependent", letter("G:")}}};
+  EXPECT_EQ(rows("Win32_LogicalDiskToPartition"), letterLinks);
+  const std::vector<Row> driveLinks = {{{"Antecedent", drive(0)}, {"Dependent", partition(0, 0)}},
+                                       {{"Antecedent", drive(1)}, {"Dependent", partition(1, 0)}},
+                                       {{"Antecedent", drive(2)}, {"Dependent", partition(2, 0)}},
+                                       {{"Antecedent", drive(2)}, {"Dependent", partition(2, 1)}},
+                                       {{"Antecedent", drive(2)}, {"Dependent", partition(2, 2)}}};
+  EXPECT_EQ(rows("Win32_DiskDriveToDiskPartition"), driveLinks);
+}
+
+TEST_F(LaptopMachine, NetworkAdaptersWithoutLoopback) {
+  const std::string root = hashOf("pci0000:00");
+  const Row ethernet = {
+      {"AdapterType", "Ethernet 802.3"},
+      {"Availability", "3"},
+      {"Description", "Ethernet Connection (6) I219-V"},
+      {"DeviceID", "2"},
+      {"Index", "2"},
+      {"InterfaceIndex", "2"},
+      {"MACAddress", "8C:16:45:AA:BB:CC"},
+      {"Manufacturer", "Intel Corporation"},
+      {"Name", "Ethernet Connection (6) I219-V"},
+      {"NetConnectionID", "enp0s31f6"},
+      {"NetConnectionStatus", "7"},
+      {"PhysicalAdapter", "TRUE"},
+      {"PNPDeviceID", "PCI\\VEN_8086&DEV_15BE&SUBSYS_229217AA&REV_30\\3&" + root + "&0&FE"},
+      {"Speed", "9223372036854775807"}};
+  const Row wireless = {
+      {"AdapterType", "Ethernet 802.3"},
+      {"Availability", "3"},
+      {"Description", "Cannon Point-LP CNVi [Wireless-AC]"},
+      {"DeviceID", "3"},
+      {"Index", "3"},
+      {"InterfaceIndex", "3"},
+      {"MACAddress", "A0:51:0B:11:22:33"},
+      {"Manufacturer", "Intel Corporation"},
+      {"Name", "Cannon Point-LP CNVi [Wireless-AC]"},
+      {"NetConnectionID", "wlp0s20f3"},
+      {"NetConnectionStatus", "2"},
+      {"PhysicalAdapter", "TRUE"},
+      {"PNPDeviceID", "PCI\\VEN_8086&DEV_9DF0&SUBSYS_00348086&REV_30\\3&" + root + "&0&A3"},
+      {"Speed", kNull}};
+  const Row bridge = {{"AdapterType", "Ethernet 802.3"},
+                      {"Availability", "3"},
+                      {"Description", "docker0"},
+                      {"DeviceID", "4"},
+                      {"Index", "4"},
+                      {"InterfaceIndex", "4"},
+                      {"MACAddress", "02:42:AC:11:00:01"},
+                      {"Manufacturer", kNull},
+                      {"Name", "docker0"},
+                      {"NetConnectionID", "docker0"},
+                      {"NetConnectionStatus", "7"},
+                      {"PhysicalAdapter", "FALSE"},
+                      {"PNPDeviceID", "ROOT\\NET\\0000"},
+                      {"Speed", "9223372036854775807"}};
+  EXPECT_EQ(rows("Win32_NetworkAdapter"), (std::vector<Row>{ethernet, wireless, bridge}));
+
+  const auto configurations = rows("Win32_NetworkAdapterConfiguration");
+  ASSERT_EQ(configurations.size(), 3u);
+  const Row wirelessConfiguration = {{"Description", "Cannon Point-LP CNVi [Wireless-AC]"},
+                                     {"DNSHostName", "x1carbon"},
+                                     {"Index", "3"},
+                                     {"InterfaceIndex", "3"},
+                                     {"IPAddress", "{192.168.1.23,fe80::a251:bff:fe11:2233}"},
+                                     {"IPEnabled", "TRUE"},
+                                     {"MACAddress", "A0:51:0B:11:22:33"}};
+  EXPECT_EQ(configurations[1], wirelessConfiguration);
+  EXPECT_EQ(configurations[0].at("IPAddress"), kNull);
+  EXPECT_EQ(configurations[0].at("IPEnabled"), "TRUE");
+  EXPECT_EQ(configurations[2].at("IPAddress"), "{172.17.0.1}");
+}
+
+TEST_F(LaptopMachine, OperatingSystemAndDrivers) {
+  const Row system = {{"BuildNumber", "6.1.0-18-amd64"},
+                      {"Caption", "Debian GNU/Linux 12 (bookworm)"},
+                      {"CodeSet", "1252"},
+                      {"CSDVersion", kNull},
+                      {"FreePhysicalMemory", "9876543"},
+                      {"TotalVisibleMemorySize", "16159096"},
+                      {"Version", "6.1.0"}};
+  EXPECT_EQ(rows("Win32_OperatingSystem"), std::vector<Row>{system});
+
+  const std::string modules = tree_.roots().modules.string();
+  const std::vector<Row> drivers = {
+      {{"DisplayName", "AHCI SATA low-level driver"},
+       {"Name", "ahci"},
+       {"PathName", kNull},
+       {"ServiceType", "Kernel Driver"},
+       {"Started", "TRUE"},
+       {"State", "Running"}},
+      {{"DisplayName", "Intel(R) PRO/1000 Network Driver"},
+       {"Name", "e1000e"},
+       {"PathName", modules + "/kernel/drivers/net/ethernet/intel/e1000e/e1000e.ko"},
+       {"ServiceType", "Kernel Driver"},
+       {"Started", "TRUE"},
+       {"State", "Running"}},
+      {{"DisplayName", "ext4"},
+       {"Name", "ext4"},
+       {"PathName", modules + "/kernel/fs/ext4/ext4.ko.xz"},
+       {"ServiceType", "File System Driver"},
+       {"Started", "TRUE"},
+       {"State", "Running"}}};
+  EXPECT_EQ(rows("Win32_SystemDriver"), drivers);
+}
+
+TEST_F(LaptopMachine, VideoControllerWithFramebufferMode) {
+  const Row video = {{"AdapterCompatibility", "Intel Corporation"},
+                     {"AdapterRAM", "268435456"},
+                     {"Availability", "3"},
+                     {"Caption", "Intel(R) UHD Graphics 620"},
+                     {"CurrentBitsPerPixel", "32"},
+                     {"CurrentHorizontalResolution", "1920"},
+                     {"CurrentNumberOfColors", "4294967296"},
+                     {"CurrentVerticalResolution", "1080"},
+                     {"Description", "Intel(R) UHD Graphics 620"},
+                     {"DeviceID", "VideoController1"},
+                     {"DriverVersion", "6.1.0-18-amd64"},
+                     {"InstalledDisplayDrivers", "i915"},
+                     {"Name", "Intel(R) UHD Graphics 620"},
+                     {"PNPDeviceID", "PCI\\VEN_8086&DEV_3EA0&SUBSYS_229217AA&REV_02\\3&" +
+                                         hashOf("pci0000:00") + "&0&10"},
+                     {"VideoModeDescription", "1920 x 1080 x 4294967296 colors"},
+                     {"VideoProcessor", "Intel(R) UHD Graphics 620"}};
+  EXPECT_EQ(rows("Win32_VideoController"), std::vector<Row>{video});
+}
+
+TEST_F(LaptopMachine, SoundDeviceIsTheCodecNotTheController) {
+  const std::string controller =
+      "PCI\\VEN_8086&DEV_9DC8&SUBSYS_229217AA&REV_30\\3&" + hashOf("pci0000:00") + "&0&FB";
+  const std::string id = "HDAUDIO\\FUNC_01&VEN_10EC&DEV_0257&SUBSYS_17AA2292&REV_1000\\4&" +
+                         parentHash(controller) + "&0&0001";
+  const Row codec = {{"Caption", "Realtek ALC257"},
+                     {"Description", "Realtek ALC257"},
+                     {"DeviceID", id},
+                     {"Manufacturer", "Realtek"},
+                     {"Name", "Realtek ALC257"},
+                     {"PNPDeviceID", id},
+                     {"ProductName", "Realtek ALC257"},
+                     {"Status", "OK"},
+                     {"StatusInfo", "3"}};
+  EXPECT_EQ(rows("Win32_SoundDevice"), std::vector<Row>{codec});
+}
+
+TEST_F(LaptopMachine, CodecFilesOfTheMediaFrameworks) {
+  const std::string top = tree_.roots().usrLib.string();
+  EXPECT_EQ(column(rows("Win32_CodecFile"), "Name"),
+            (std::vector<std::string>{top + "/gstreamer-1.0/libgstvorbis.so",
+                                      top + "/multiarch/libavcodec.so.59.37.100"}));
+  EXPECT_EQ(rows("Win32_CodecFile")[0].at("ProductName"), kNull);
+}
+
+TEST_F(LaptopMachine, StorageControllersByClass) {
+  const std::string root = hashOf("pci0000:00");
+  const std::string ahci = "PCI\\VEN_8086&DEV_9DD3&SUBSYS_229217AA&REV_30\\3&" + root + "&0&B8";
+  const Row ide = {{"Caption", "Cannon Point-LP SATA Controller [AHCI Mode]"},
+                   {"Description", "Cannon Point-LP SATA Controller [AHCI Mode]"},
+                   {"DeviceID", ahci},
+                   {"Manufacturer", "Intel Corporation"},
+                   {"Name", "Cannon Point-LP SATA Controller [AHCI Mode]"},
+                   {"PNPDeviceID", ahci}};
+  EXPECT_EQ(rows("Win32_IDEController"), std::vector<Row>{ide});
+  const std::string nvme = "PCI\\VEN_144D&DEV_A808&SUBSYS_A801144D&REV_00\\4&" +
+                           hashOf("pci0000:00/0000:00:1d.0") + "&0&00E8";
+  const Row scsi = {{"Caption", "NVMe SSD Controller SM981/PM981/PM983"},
+                    {"Description", "NVMe SSD Controller SM981/PM981/PM983"},
+                    {"DeviceID", nvme},
+                    {"DriverName", "stornvme"},
+                    {"HardwareVersion", kNull},
+                    {"Manufacturer", "Samsung Electronics Co Ltd"},
+                    {"MaxTransferRate", kNull},
+                    {"Name", "NVMe SSD Controller SM981/PM981/PM983"},
+                    {"PNPDeviceID", nvme}};
+  EXPECT_EQ(rows("Win32_SCSIController"), std::vector<Row>{scsi});
+}
+
+TEST_F(LaptopMachine, EachClassIsMadeOncePerProvider) {
+  const auto before = rows("Win32_PnPEntity");
+  tree_.addPciFunction("pci0000:00/0000:00:1f.4", 0x8086, 0x9da3, 0, 0, 0x30, 0x0c0500,
+                       std::nullopt);
+  EXPECT_EQ(rows("Win32_PnPEntity"), before);
+}
+
+}  // namespace
