@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "checker/window_library.h"
-#include "tests/gui/scoped_working_directory.h"
+#include "tests/support/scoped_working_directory.h"
 #include "tests/support/temporary_directory.h"
 
 // The checker calls the exports through these types; the library must define exactly them.

@@ -14,7 +14,7 @@
 
 #include "gui/about_dialog.h"
 #include "gui/link_label.h"
-#include "tests/gui/scoped_working_directory.h"
+#include "tests/support/scoped_working_directory.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
