@@ -230,7 +230,9 @@ SnapshotMachine readSnapshot(std::istream& xml, const std::string& sourceName) {
                  std::to_string(error.line()));
   }
   auto root = document.get_child_optional("machine");
-  if (!root || document.size() != 1) context.fail("the document element must be <machine>");
+  if (!root || document.size() != 1 + document.count("<xmlcomment>")) {
+    context.fail("the document element must be <machine>");
+  }
 
   SnapshotMachine machine;
   for (const auto& [tag, child] : *root) {
