@@ -1,17 +1,14 @@
-#include "tools/compatibility_server/compatibility_server.h"
-
 #include <gtest/gtest.h>
 
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/address.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "assessment/submission_client.h"
+#include "tests/support/running_compatibility_server.h"
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/temporary_directory.h"
 
@@ -39,32 +36,11 @@ constexpr const char* kReport =
     "    </NetworkAdapter_Information>\n"
     "</Report>\n";
 
-// The reference server on a loopback port, served by a thread of its own.
-class RunningServer {
- public:
-  explicit RunningServer(AnswerPolicy policy)
-      : server_(eventLoop_,
-                boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0),
-                policy, &log_),
-        thread_([this] { eventLoop_.run(); }) {}
-  ~RunningServer() {
-    eventLoop_.stop();
-    thread_.join();
-  }
-  std::string url() const { return "127.0.0.1:" + std::to_string(server_.endpoint().port()); }
-
- private:
-  boost::asio::io_context eventLoop_;
-  std::ostringstream log_;
-  CompatibilityServer server_;
-  std::thread thread_;
-};
-
 class CompatibilityServerTest : public ::testing::Test {
  protected:
   std::uint32_t submit(AnswerPolicy policy, const std::string& requestPath = "/qdppost.php",
                        const SubmissionTimeLimits& limits = {10s, 60s}) {
-    RunningServer server(policy);
+    RunningCompatibilityServer server(policy);
     boost::asio::io_context eventLoop;
     SubmissionClient client("./results.xml", eventLoop, server.url(), requestPath, limits);
     eventLoop.run();

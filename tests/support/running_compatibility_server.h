@@ -1,0 +1,36 @@
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tools/compatibility_server/compatibility_server.h"
+
+// The reference compatibility server on a free loopback port, served by a thread of its own
+// until the object goes away. Tests that use it link rvb_compatibility_server.
+class RunningCompatibilityServer {
+ public:
+  explicit RunningCompatibilityServer(AnswerPolicy policy = AnswerPolicy::assess)
+      : server_(eventLoop_,
+                boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0),
+                policy, &log_),
+        thread_([this] { eventLoop_.run(); }) {}
+  ~RunningCompatibilityServer() {
+    eventLoop_.stop();
+    thread_.join();
+  }
+  RunningCompatibilityServer(const RunningCompatibilityServer&) = delete;
+  RunningCompatibilityServer& operator=(const RunningCompatibilityServer&) = delete;
+
+  // "127.0.0.1:<port>", the form the checker's --url takes.
+  std::string url() const { return "127.0.0.1:" + std::to_string(server_.endpoint().port()); }
+
+ private:
+  boost::asio::io_context eventLoop_;
+  std::ostringstream log_;
+  CompatibilityServer server_;
+  std::thread thread_;
+};
