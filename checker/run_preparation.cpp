@@ -1,9 +1,12 @@
 #include "checker/run_preparation.h"
 
+#include <boost/bind/bind.hpp>
 #include <boost/filesystem/exception.hpp>
 #include <iostream>
 #include <optional>
 
+#include "assessment/assessment_controller.h"
+#include "checker/assess_and_submit.h"
 #include "ids/id_resolver.h"
 
 namespace {
@@ -35,13 +38,17 @@ std::optional<IdResolvers> createIdResolvers(const RunConfiguration& configurati
   return std::nullopt;
 }
 
-void inspectNothing() {}
-
 }  // namespace
 
-PreparationOutcome prepareRun(const RunConfiguration& configuration, const RunHandles&) {
+PreparationOutcome prepareRun(const RunConfiguration& configuration, const RunHandles& handles) {
+  const boost::filesystem::path salesforceIdPath(configuration.salesforceId);
+  const boost::shared_ptr<AssessmentController> controller = AssessmentController::instance();
   const std::optional<IdResolvers> resolvers = createIdResolvers(configuration);
   if (!resolvers) return 0;
-  // The inspection is not wired in yet: the run goes through every step without a report.
-  return AssessmentFunction(&inspectNothing);
+  // The handles and the option values belong to the driver and outlive the function; the
+  // salesforce path is a copy, as it is made here.
+  return AssessmentFunction(
+      boost::bind(&assessAndSubmit, controller, salesforceIdPath, boost::ref(handles.reportPath),
+                  boost::cref(handles.statusCallback), boost::cref(handles.progressCallback),
+                  boost::cref(configuration.url), boost::cref(configuration.load)));
 }
