@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace platform {
+
+struct CpuidRegisters {
+  std::uint32_t eax = 0;
+  std::uint32_t ebx = 0;
+  std::uint32_t ecx = 0;
+  std::uint32_t edx = 0;
+};
+
+// What the instruction answers per leaf; a leaf missing from the table reads as all zeros.
+using CpuidTable = std::map<std::uint32_t, CpuidRegisters>;
+
+// The processor identification instruction for `leaf` (sub-leaf 0); every register is zero on
+// a processor that has no such instruction. While a table is installed, it answers instead.
+CpuidRegisters cpuid(std::uint32_t leaf);
+
+// Makes `table` answer cpuid() for the lifetime of the object, then puts back what answered
+// before. For tests, which describe processors by their registers.
+class ScopedCpuidTable {
+ public:
+  explicit ScopedCpuidTable(CpuidTable table);
+  ~ScopedCpuidTable();
+  ScopedCpuidTable(const ScopedCpuidTable&) = delete;
+  ScopedCpuidTable& operator=(const ScopedCpuidTable&) = delete;
+
+ private:
+  std::shared_ptr<const CpuidTable> previous_;
+};
+
+}  // namespace platform
