@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/refusing_port.h"
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/temporary_directory.h"
@@ -43,19 +44,6 @@ std::string expectedRequest(const std::string& host, const std::string& partCont
          "\r\n" +
          partContent + "\r\n--ZZ-------XX--\r\n";
 }
-
-// A loopback port that refuses connections for as long as the object lives: the socket is
-// bound, so nobody else takes the port, but it never listens.
-class RefusingPort {
- public:
-  RefusingPort()
-      : socket_(eventLoop_, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)) {}
-  tcp::endpoint endpoint() const { return socket_.local_endpoint(); }
-
- private:
-  boost::asio::io_context eventLoop_;
-  tcp::socket socket_;
-};
 
 class SubmissionClientTest : public ::testing::Test {
  protected:

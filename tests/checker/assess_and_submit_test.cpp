@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/refusing_port.h"
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/temporary_directory.h"
@@ -144,16 +145,13 @@ TEST_F(AssessAndSubmitTest, SaysNothingWithoutAStatusCallback) {
 
 TEST_F(AssessAndSubmitTest, ShowsTheInformationMessageWhenTheStatusIsNot200) {
   ScriptedHttpServer notFound({sendBytes("HTTP/1.0 404 Not Found\r\n\r\nmissing")});
-  const std::string closedPort = [] {
-    ScriptedHttpServer gone({});
-    return gone.url();
-  }();
+  RefusingPort closedPort;
   const struct {
     const char* name;
     std::string url;
   } cases[] = {
       {"404 not found", notFound.url()},
-      {"nothing listening", closedPort},
+      {"nothing listening", closedPort.url()},
   };
   installCallbacks();
   for (const auto& c : cases) {
