@@ -326,4 +326,98 @@ TEST(SystemInformationViaWmiSnapshotTest, ReadsTheDesktopsProcessor) {
   for (const auto& [name, values] : cpu) EXPECT_EQ(values.error, "") << name;
 }
 
+TEST(SystemInformationViaWmiSnapshotTest, TheFailingMachineFailsAsRecorded) {
+  ScopedSnapshot machine(snapshotFile("failing_machine.xml"));
+  struct Case {
+    const char* className;
+    Names properties;
+    bool collected;
+    std::size_t instances;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"Win32_BIOS",
+       {"Name"},
+       false,
+       0,
+       "Failed Executing query [Select Name From Win32_BIOS] against WMI Service"},
+      {"Win32_CacheMemory",
+       {"Name"},
+       false,
+       0,
+       "Failed Executing query [Select Name From Win32_CacheMemory] against WMI Service"},
+      {"Win32_OperatingSystem",
+       {"Caption", "CodeSet"},
+       false,
+       0,
+       "Failed Executing query [Select Caption,CodeSet From Win32_OperatingSystem] against WMI "
+       "Service"},
+      {"Win32_PnPEntity",
+       {"Name", "PNPDeviceID"},
+       false,
+       3,
+       "Failed Enumerating WMI Query Result [0x80041015] [Select Name,PNPDeviceID From "
+       "Win32_PnPEntity]"},
+      {"Win32_VideoController",
+       {"Name"},
+       false,
+       0,
+       "Failed Enumerating WMI Query Result [0x80041006] [Select Name From "
+       "Win32_VideoController]"},
+      {"Win32_DesktopMonitor", {"Name"}, true, 1, nullptr},
+      {"Win32_SCSIController", {"Name"}, true, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.className);
+    auto collector =
+        makeWmiCollector("Section_Information", "Node", c.className, names(c.properties));
+    EXPECT_EQ(collector->collect(), c.collected);
+    const ResultList& results = *collector->results();
+    ASSERT_EQ(results.size(), c.instances + (c.error ? 1 : 0));
+    if (c.error) {
+      EXPECT_EQ(results.back()->at("Node").error, c.error);
+    }
+  }
+}
+
+TEST(SystemInformationViaWmiSnapshotTest, TheFailingMachinesPropertiesFailAsRecorded) {
+  ScopedSnapshot machine(snapshotFile("failing_machine.xml"));
+  struct Case {
+    const char* className;
+    const char* property;
+    const char* value;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"Win32_Processor", "CurrentVoltage", "",
+       "WmiComWrapperException caught.  Error is [OUT OF MEMORY occured getting property  "
+       "[CurrentVoltage] from object returned from the Enumerator. [0x80041006]]"},
+      {"Win32_Processor", "L2CacheSpeed", "",
+       "WmiComWrapperException caught.  Error is [Failed while getting WMI property  "
+       "[L2CacheSpeed] from object returned from the Enumerator. [0x80041001]]"},
+      {"Win32_Processor", "ProcessorId", "",
+       "WmiComWrapperException caught.  Error is [WMI Property was NOT FOUND  [ProcessorId] from "
+       "object returned from the Enumerator. [0x80041002]]"},
+      {"Win32_Processor", "Name", "Intel(R) Core(TM)2 Duo CPU     E7500  @ 2.93GHz", ""},
+      {"Win32_NetworkAdapter", "Availability", "",
+       "WmiComWrapperException caught.  Error is [Failed converting variant [Availability] "
+       "property to bstr]"},
+      {"Win32_NetworkAdapterConfiguration", "IPAddress", "", ""},
+      {"Win32_SoundDevice", "Name", "",
+       "WmiComWrapperException caught.  Error is [Failed converting value back to string [Name] "
+       "property]"},
+      {"Win32_SystemDriver", "DisplayName", "Pilote de p\xE9riph\xE9rique de stockage de masse USB",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.className) + "." + c.property);
+    auto collector =
+        makeWmiCollector("Section_Information", "Node", c.className, names({c.property}));
+    ASSERT_TRUE(collector->collect());
+    ASSERT_EQ(collector->results()->size(), 1u);
+    EXPECT_EQ(entry(*collector->results()->front(), c.property),
+              std::make_pair(std::string(c.value), std::string(c.error)));
+  }
+}
+
 }  // namespace
