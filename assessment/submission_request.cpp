@@ -1,6 +1,7 @@
 #include "assessment/submission_request.h"
 
 #include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/operations.hpp>
 #include <sstream>
 #include <string>
 
@@ -22,6 +23,9 @@ constexpr const char* kAccept = "application/xml,text/html,text/xml";
 // read on the report's home platform would, so a saved report with CR LF line ends is sent
 // with the same bytes as one written here.
 void appendReportLines(std::ostream& body, const boost::filesystem::path& reportPath) {
+  // A folder opens here but cannot be read; it counts as a report that cannot be opened.
+  boost::system::error_code ignored;
+  if (boost::filesystem::is_directory(reportPath, ignored)) return;
   boost::filesystem::ifstream report(reportPath);
   if (!report) return;
   std::string line;

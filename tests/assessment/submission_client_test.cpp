@@ -85,6 +85,7 @@ struct RequestCase {
   std::optional<std::string> report;
   std::string partContent;
   std::size_t contentLength;
+  bool reportIsFolder = false;
 };
 
 TEST_F(SubmissionClientTest, SendsTheReportByteForByte) {
@@ -92,6 +93,7 @@ TEST_F(SubmissionClientTest, SendsTheReportByteForByte) {
       {"two one-character lines", "a\nb\n", "a\nb\n\n", 137},
       {"no final line feed", "a\nb", "a\nb\n", 136},
       {"missing report", std::nullopt, "", 132},
+      {"report is a folder", std::nullopt, "", 132, true},
       {"empty report", "", "\n", 133},
       {"CR LF line ends", "a\r\nb\r\n", "a\nb\n\n", 137},
       {"XML report", "<?xml version=\"1.0\"?>\n<Report>\n    <X>&amp;</X>\n</Report>\n",
@@ -99,8 +101,9 @@ TEST_F(SubmissionClientTest, SendsTheReportByteForByte) {
   };
   for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.name);
-    boost::filesystem::remove(folder_.path() / "results.xml");
+    boost::filesystem::remove_all(folder_.path() / "results.xml");
     if (c.report) writeReport(*c.report);
+    if (c.reportIsFolder) boost::filesystem::create_directory(folder_.path() / "results.xml");
     ScriptedHttpServer server({sendBytes(kOkAnswer)});
 
     const Outcome outcome = submit(server.url());
