@@ -4,17 +4,13 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/wmi/ascii_case.h"
 #include "platform/wmi/value_variant.h"
 
 namespace {
 
-wchar_t folded(wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; }
-
 bool sameName(std::wstring_view wide, const std::string& narrow) {
-  return wide.size() == narrow.size() &&
-         std::equal(wide.begin(), wide.end(), narrow.begin(), [](wchar_t left, char right) {
-           return folded(left) == folded(static_cast<unsigned char>(right));
-         });
+  return equalsIgnoringAsciiCase(wide, std::wstring(narrow.begin(), narrow.end()));
 }
 
 class ProviderClassObject : public ComObject<IWbemClassObject> {

@@ -3,19 +3,12 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/wmi/ascii_case.h"
 #include "platform/wmi/provider_services.h"
 
 namespace {
 
-bool isCimv2(std::wstring_view name) {
-  constexpr std::wstring_view kNamespace = L"root\\cimv2";
-  if (name.size() != kNamespace.size()) return false;
-  for (std::size_t index = 0; index < name.size(); ++index) {
-    wchar_t c = name[index];
-    if ((c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c) != kNamespace[index]) return false;
-  }
-  return true;
-}
+constexpr std::wstring_view kNamespace = L"ROOT\\CIMV2";
 
 class ProviderLocator : public ComObject<IWbemLocator> {
  public:
@@ -27,7 +20,7 @@ class ProviderLocator : public ComObject<IWbemLocator> {
     if (!services || !networkResource) return WBEM_E_INVALID_PARAMETER;
     *services = nullptr;
     if (HRESULT fault = provider_->stepResult(WmiStep::Connect); FAILED(fault)) return fault;
-    if (!isCimv2(networkResource)) return WBEM_E_INVALID_NAMESPACE;
+    if (!equalsIgnoringAsciiCase(networkResource, kNamespace)) return WBEM_E_INVALID_NAMESPACE;
     *services = createProviderServices(provider_);
     return WBEM_S_NO_ERROR;
   }

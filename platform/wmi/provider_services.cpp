@@ -3,15 +3,13 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/wmi/ascii_case.h"
 #include "platform/wmi/provider_enumerator.h"
 #include "platform/wmi/wql_evaluator.h"
 
 namespace {
 
-bool isWql(std::wstring_view language) {
-  return language.size() == 3 && (language[0] | 0x20) == L'w' && (language[1] | 0x20) == L'q' &&
-         (language[2] | 0x20) == L'l';
-}
+constexpr std::wstring_view kQueryLanguage = L"WQL";
 
 class ProviderServices : public ComObject<IWbemServices> {
  public:
@@ -22,7 +20,7 @@ class ProviderServices : public ComObject<IWbemServices> {
                     IEnumWbemClassObject** enumerator) override {
     if (!enumerator || !queryLanguage || !query) return WBEM_E_INVALID_PARAMETER;
     *enumerator = nullptr;
-    if (!isWql(queryLanguage)) return WBEM_E_INVALID_QUERY_TYPE;
+    if (!equalsIgnoringAsciiCase(queryLanguage, kQueryLanguage)) return WBEM_E_INVALID_QUERY_TYPE;
     WqlResult result;
     if (HRESULT evaluated = evaluateWql(*provider_, query, result); FAILED(evaluated)) {
       return evaluated;

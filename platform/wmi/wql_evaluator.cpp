@@ -2,19 +2,10 @@
 
 #include <optional>
 
+#include "platform/wmi/ascii_case.h"
 #include "platform/wmi/wql_query.h"
 
 namespace {
-
-wchar_t folded(wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; }
-
-bool sameText(const std::wstring& left, const std::wstring& right) {
-  if (left.size() != right.size()) return false;
-  for (std::size_t index = 0; index < left.size(); ++index) {
-    if (folded(left[index]) != folded(right[index])) return false;
-  }
-  return true;
-}
 
 bool isTextType(CIMTYPE type) {
   return type == CIM_STRING || type == CIM_DATETIME || type == CIM_REFERENCE;
@@ -51,7 +42,7 @@ bool meets(const WmiInstance& instance, const std::string& property, const std::
   auto value = instance.values.find(property);
   if (value == instance.values.end()) return false;
   std::optional<std::wstring> actual = comparableText(value->second);
-  return actual && sameText(*actual, text);
+  return actual && equalsIgnoringAsciiCase(*actual, text);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/wmi/wql_query.h"
 
+#include <boost/algorithm/string/predicate.hpp>
+
 namespace {
 
 bool isNameStart(wchar_t c) {
@@ -7,8 +9,6 @@ bool isNameStart(wchar_t c) {
 }
 bool isNamePart(wchar_t c) { return isNameStart(c) || (c >= L'0' && c <= L'9'); }
 bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
-
-wchar_t folded(wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; }
 
 class Scanner {
  public:
@@ -46,13 +46,7 @@ class Scanner {
   bool keyword(std::string_view word) {
     std::size_t start = position_;
     std::optional<std::string> found = name();
-    if (found && found->size() == word.size()) {
-      bool same = true;
-      for (std::size_t index = 0; index < word.size(); ++index) {
-        same = same && folded((*found)[index]) == folded(word[index]);
-      }
-      if (same) return true;
-    }
+    if (found && boost::algorithm::iequals(*found, word)) return true;
     position_ = start;
     return false;
   }
