@@ -73,7 +73,7 @@ boost::shared_ptr<Resolver> processWideInstance(const boost::filesystem::path& p
 }  // namespace
 
 IdResolver::IdResolver(const boost::filesystem::path& path, const std::string& rootElementName)
-    : rootElementName_(rootElementName), rootNode_(loadRootElement(path, rootElementName)) {}
+    : rootNode_(loadRootElement(path, rootElementName)) {}
 
 std::string IdResolver::getVendorName(const std::string& vendorId) const {
   return std::string(rootNode_.findName({vendorId}).value_or(kUnknownVendor));

@@ -32,7 +32,6 @@ class IdResolver {
   std::size_t memoryUse() const { return rootNode_.memoryUse(); }
 
  private:
-  std::string rootElementName_;
   IdTree rootNode_;
 };
 
