@@ -1,0 +1,38 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <boost/filesystem/path.hpp>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A program running beside the test, its standard output and error going to files. It is
+// killed, if still running, when the object goes away.
+class BackgroundProcess {
+ public:
+  struct Options {
+    boost::filesystem::path workingDirectory = ".";
+    // Set (or, for nullopt, removed) in the program's environment.
+    std::map<std::string, std::optional<std::string>> environment;
+    boost::filesystem::path outputFile = "/dev/null";
+    boost::filesystem::path errorFile = "/dev/null";
+    // A descriptor of the test that the program inherits under the same number, or -1.
+    int inheritedDescriptor = -1;
+  };
+
+  BackgroundProcess(const boost::filesystem::path& program,
+                    const std::vector<std::string>& arguments, const Options& options);
+  ~BackgroundProcess();
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+  // The exit status once the program has ended (-1 when it did not exit normally);
+  // nullopt while it runs.
+  std::optional<int> exitStatus();
+
+ private:
+  pid_t pid_;
+  std::optional<int> exitStatus_;
+};
