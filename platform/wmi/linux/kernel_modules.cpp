@@ -1,13 +1,12 @@
 #include "platform/wmi/linux/kernel_modules.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "platform/elf_section.h"
 #include "platform/wmi/linux/sysfs_reader.h"
 
 namespace platform::linuxwmi {
@@ -69,59 +68,15 @@ std::set<std::string> readFileSystemTypes(const fs::path& procRoot) {
   return types;
 }
 
-template <typename T>
-T littleEndian(const std::string& bytes, std::size_t offset) {
-  T value = 0;
-  for (std::size_t i = sizeof(T); i-- > 0;) {
-    value = static_cast<T>((value << 8) | static_cast<unsigned char>(bytes[offset + i]));
-  }
-  return value;
-}
-
-std::string readAt(std::ifstream& in, std::uint64_t offset, std::uint64_t size) {
-  std::string bytes(size, '\0');
-  in.seekg(static_cast<std::streamoff>(offset));
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  if (!in) return {};
-  return bytes;
-}
-
 }  // namespace
 
 std::optional<std::string> readModuleDescription(const fs::path& moduleFile) {
-  std::ifstream in(moduleFile, std::ios::binary);
-  const std::string header = readAt(in, 0, 64);
-  // Only 64-bit little-endian ELF: compressed modules (.ko.xz, .ko.zst) are not looked into.
-  if (header.size() < 64 ||
-      header.compare(0, 4,
-                     "\x7f"
-                     "ELF") != 0 ||
-      header[4] != 2 || header[5] != 1) {
-    return std::nullopt;
-  }
-  const auto sectionsAt = littleEndian<std::uint64_t>(header, 0x28);
-  const auto entrySize = littleEndian<std::uint16_t>(header, 0x3A);
-  const auto count = littleEndian<std::uint16_t>(header, 0x3C);
-  const auto namesIndex = littleEndian<std::uint16_t>(header, 0x3E);
-  if (entrySize < 64 || namesIndex >= count) return std::nullopt;
-  const std::string sections = readAt(in, sectionsAt, std::uint64_t{entrySize} * count);
-  if (sections.empty()) return std::nullopt;
-  const auto section = [&](std::size_t i) {
-    const std::size_t base = i * entrySize;
-    return std::make_tuple(littleEndian<std::uint32_t>(sections, base),
-                           littleEndian<std::uint64_t>(sections, base + 0x18),
-                           littleEndian<std::uint64_t>(sections, base + 0x20));
-  };
-  const auto [unused, namesAt, namesSize] = section(namesIndex);
-  const std::string names = readAt(in, namesAt, namesSize);
-  for (std::size_t i = 0; i < count && !names.empty(); ++i) {
-    const auto [nameAt, offset, size] = section(i);
-    if (nameAt >= names.size() || std::strcmp(names.c_str() + nameAt, ".modinfo") != 0) continue;
-    std::istringstream info(readAt(in, offset, size));
-    for (std::string record; std::getline(info, record, '\0');) {
-      if (record.starts_with("description=")) return record.substr(12);
-    }
-    return std::nullopt;
+  // Compressed modules (.ko.xz, .ko.zst) are no ELF files and are not looked into.
+  const auto modinfo = readElfSection(moduleFile, ".modinfo");
+  if (!modinfo) return std::nullopt;
+  std::istringstream info(*modinfo);
+  for (std::string record; std::getline(info, record, '\0');) {
+    if (record.starts_with("description=")) return record.substr(12);
   }
   return std::nullopt;
 }
