@@ -150,7 +150,9 @@ QWidget* UiWindow::createLinkPanel() {
 
   linkLabelLumacor = new LinkLabel(linkPanel_);
   linkLabelLumacor->setObjectName(QStringLiteral("linkLabelLumacor"));
-  linkLabelLumacor->setFont(microsoftSansSerif(9.75));
+  QFont linkFont = microsoftSansSerif(9.75);
+  linkFont.setUnderline(true);
+  linkLabelLumacor->setFont(linkFont);
   linkLabelLumacor->setText(QStringLiteral("Quillon System, Inc."));
   linkLabelLumacor->move(13, 422);
   linkLabelLumacor->adjustSize();

@@ -12,6 +12,7 @@
 #include "tests/e2e/background_process.h"
 #include "tests/e2e/xvfb_display.h"
 #include "tests/support/run_program.h"
+#include "tests/support/running_compatibility_server.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -107,6 +108,23 @@ TEST_F(WindowModeTest, SavedResponseStaysOnScreenUntilTheCloseButtonIsClicked) {
   // The saved response is shown without inspecting or sending anything.
   EXPECT_EQ(checkerOutput(), "Xml result saved to \n");
   EXPECT_FALSE(boost::filesystem::exists(work_.path() / "results.xml"));
+}
+
+TEST_F(WindowModeTest, AssessmentRunsBehindTheWindowWhichShowsTheAnswerUntilClosed) {
+  RunningCompatibilityServer server;
+  auto checker = startChecker({"--url=" + server.url()});
+
+  const std::string window = waitForMainWindow();
+  ASSERT_FALSE(window.empty()) << checkerOutput() << checkerErrors();
+
+  // A message box (unreadable answer, client too old) would keep the close button from
+  // being clicked.
+  EXPECT_EQ(closeWithCloseButton(window, *checker), 0) << checkerErrors();
+  // The status lines went to the window: the console shows the final line alone.
+  EXPECT_EQ(checkerOutput(),
+            "Xml result saved to " +
+                (boost::filesystem::canonical(work_.path()) / "results.xml").string() + "\n");
+  EXPECT_NE(contentOf(work_.path() / "response.xml").find("<TavloReadyReport"), std::string::npos);
 }
 
 }  // namespace
