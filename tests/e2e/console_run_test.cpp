@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/refusing_port.h"
+#include "tests/support/run_program.h"
+#include "tests/support/running_compatibility_server.h"
+#include "tests/support/temporary_directory.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+
+const std::string kUnreachableMessage =
+    "Veltrane Platform Check : Veltrane Enterprise Check server can not be reached at this "
+    "time, please contact your Quillon sales/support and forward results.xml (in same directory "
+    "as Rvb_Check.exe)\n";
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+// A working folder laid out as a customer would: the sample salesforce file and the id files
+// the build made.
+class ConsoleRunTest : public ::testing::Test {
+ protected:
+  ConsoleRunTest() {
+    fs::copy_file(RVB_SAMPLE_SALESFORCE_FILE, folder_.path() / "sfdc.xml");
+    fs::copy_file(fs::path(RVB_BIN_DIR) / "pciids.xml", folder_.path() / "pciids.xml");
+    fs::copy_file(fs::path(RVB_BIN_DIR) / "usbids.xml", folder_.path() / "usbids.xml");
+  }
+
+  ProgramResult check(const std::vector<std::string>& arguments) {
+    return runProgram(fs::path(RVB_BIN_DIR) / "Rvb_Check", arguments, folder_.path(),
+                      {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
+  }
+
+  std::string finalLine(const std::string& file) const {
+    return "Xml result saved to " + (fs::canonical(folder_.path()) / file).string();
+  }
+
+  std::string read(const std::string& file) const {
+    fs::ifstream in(folder_.path() / file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  boost::property_tree::ptree answer() const {
+    std::istringstream in(read("response.xml"));
+    boost::property_tree::ptree response;
+    boost::property_tree::read_xml(in, response);
+    return response;
+  }
+
+  TemporaryDirectory folder_;
+};
+
+TEST_F(ConsoleRunTest, UnreachableServerBringsTheInformationMessage) {
+  RefusingPort closed;
+  fs::ofstream(folder_.path() / "response.xml") << "<older answer/>";
+
+  const ProgramResult result = check({"--console", "--url=" + closed.url()});
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, kUnreachableMessage);
+  const std::vector<std::string> out = lines(result.out);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), finalLine("results.xml"));
+  EXPECT_TRUE(fs::exists(folder_.path() / "results.xml"));
+  EXPECT_EQ(read("response.xml"), "");
+}
+
+TEST_F(ConsoleRunTest, LoadSendsTheSavedReportWithoutInspecting) {
+  RunningCompatibilityServer server;
+  fs::ofstream(folder_.path() / "saved.xml")
+      << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Report>\n    <CPU_Information>\n"
+         "        <CPU id=\"1\"><CpuWidth>32</CpuWidth><Name>Old</Name></CPU>\n"
+         "    </CPU_Information>\n</Report>\n";
+
+  const ProgramResult result = check({"-c", "-r", server.url(), "--load=./saved.xml"});
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "Sending results\n\n" + finalLine("saved.xml") + "\n");
+  EXPECT_FALSE(fs::exists(folder_.path() / "results.xml"));
+  EXPECT_EQ(answer().get<std::string>("TavloReadyReport.CPU.Processor.Device.Description"), "Old");
+}
+
+}  // namespace
