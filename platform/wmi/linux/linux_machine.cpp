@@ -2,6 +2,7 @@
 
 #include <sys/utsname.h>
 
+#include "platform/cpuid.h"
 #include "platform/wmi/linux/sysfs_reader.h"
 
 namespace platform::linuxwmi {
@@ -17,6 +18,12 @@ SystemQueries liveSystemQueries() {
   };
   queries.space = &querySpace;
   queries.addresses = &queryInterfaceAddresses;
+  queries.cpuid = [](std::uint32_t leaf) -> std::optional<CpuidRegisters> {
+    // Leaves above the highest one the processor names read as garbage or zeros.
+    if (platform::cpuid(0).eax < leaf) return std::nullopt;
+    const auto registers = platform::cpuid(leaf);
+    return CpuidRegisters{registers.eax, registers.ebx, registers.ecx, registers.edx};
+  };
   return queries;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ class FakeMachineTree {
   using Attributes = std::map<std::string, std::string>;
 
   platform::linuxwmi::MachineRoots roots() const;
+  // The tree's top folder.
+  std::filesystem::path top() const { return top_.path().string(); }
 
   // A file below the tree's top ("sys/class/dmi/id/bios_vendor"); a line end is added.
   void write(const std::string& relativePath, const std::string& content) const;
