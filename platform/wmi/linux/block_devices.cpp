@@ -89,7 +89,6 @@ std::vector<DiskPartition> readPartitions(const fs::path& entry, const std::stri
   for (const auto& name : listDirectory(entry)) {
     if (!name.starts_with(disk) || !fs::exists(entry / name / "partition")) continue;
     DiskPartition partition;
-    partition.name = name;
     partition.devNumber = readAttribute(entry / name / "dev").value_or("");
     partition.startSector =
         static_cast<std::uint64_t>(readDecimal(entry / name / "start").value_or(0));
@@ -118,7 +117,6 @@ std::vector<DiskDrive> readDiskDrives(const fs::path& sysRoot, const fs::path& r
     if (!place) continue;
     DiskDrive disk;
     disk.name = name;
-    disk.place = *place;
     disk.devNumber = readAttribute(entry / "dev").value_or("");
     disk.sizeSectors = static_cast<std::uint64_t>(readDecimal(entry / "size").value_or(0));
     disk.removable = readDecimal(entry / "removable").value_or(0) == 1;

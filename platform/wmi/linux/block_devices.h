@@ -9,15 +9,13 @@
 namespace platform::linuxwmi {
 
 struct DiskPartition {
-  std::string name;       // "nvme0n1p2"
   std::string devNumber;  // "259:2"
   std::uint64_t startSector = 0;
   std::uint64_t sizeSectors = 0;
 };
 
 struct DiskDrive {
-  std::string name;  // "nvme0n1"
-  std::filesystem::path place;
+  std::string name;       // "nvme0n1"
   std::string devNumber;  // "259:0"
   std::uint64_t sizeSectors = 0;
   bool removable = false;

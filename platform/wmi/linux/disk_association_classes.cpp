@@ -10,7 +10,7 @@ std::vector<WmiInstance> logicalDiskLinks(const LinuxMachine& machine) {
   const auto partitions = listedPartitions(machine);
   const std::string server = machine.computerName();
   std::vector<WmiInstance> result;
-  for (const LettredVolume& volume : machine.volumes()) {
+  for (const LetteredVolume& volume : machine.volumes()) {
     for (const ListedPartition& partition : partitions) {
       if (partition.devNumber != volume.mount.devNumber) continue;
       WmiInstance instance;

@@ -36,7 +36,6 @@ std::vector<HdaFunction> readHdaFunctions(const fs::path& sysRoot,
     const auto vendorId = readHex(entry / "vendor_id");
     if (!place || !vendorId) continue;
     HdaFunction base;
-    base.codec = name;
     base.place = *place;
     base.vendorId = static_cast<std::uint32_t>(*vendorId);
     base.subsystemId = static_cast<std::uint32_t>(readHex(entry / "subsystem_id").value_or(0));

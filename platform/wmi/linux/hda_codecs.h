@@ -13,7 +13,6 @@ namespace platform::linuxwmi {
 // One function group of a high-definition audio codec, as Windows lists it
 // (HDAUDIO\FUNC_01&... for audio, FUNC_02 for a modem).
 struct HdaFunction {
-  std::string codec;  // "hdaudioC0D0"
   std::filesystem::path place;
   std::uint32_t vendorId = 0;     // 0x10ec0887
   std::uint32_t subsystemId = 0;  // 0x10438445

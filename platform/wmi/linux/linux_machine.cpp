@@ -68,7 +68,7 @@ const std::vector<MountEntry>& LinuxMachine::mounts() const {
   return get(mounts_, [&] { return readMounts(roots_.proc); });
 }
 
-const std::vector<LettredVolume>& LinuxMachine::volumes() const {
+const std::vector<LetteredVolume>& LinuxMachine::volumes() const {
   return get(volumes_, [&] { return assignDriveLetters(mounts()); });
 }
 

@@ -73,7 +73,7 @@ class LinuxMachine {
   const CpuTopology& cpu() const;
   const std::vector<DiskDrive>& diskDrives() const;
   const std::vector<MountEntry>& mounts() const;
-  const std::vector<LettredVolume>& volumes() const;
+  const std::vector<LetteredVolume>& volumes() const;
   const std::vector<NetworkInterface>& networkInterfaces() const;
   const std::vector<InterfaceAddress>& addresses() const;
   const std::vector<KernelModule>& kernelModules() const;
@@ -107,7 +107,7 @@ class LinuxMachine {
   mutable Lazy<CpuTopology> cpu_;
   mutable Lazy<std::vector<DiskDrive>> disks_;
   mutable Lazy<std::vector<MountEntry>> mounts_;
-  mutable Lazy<std::vector<LettredVolume>> volumes_;
+  mutable Lazy<std::vector<LetteredVolume>> volumes_;
   mutable Lazy<std::vector<NetworkInterface>> network_;
   mutable Lazy<std::vector<InterfaceAddress>> addresses_;
   mutable Lazy<std::vector<KernelModule>> modules_;

@@ -18,7 +18,7 @@ enum DriveType : std::int64_t {
   kRam = 6
 };
 
-std::int64_t driveType(const LinuxMachine& machine, const LettredVolume& volume) {
+std::int64_t driveType(const LinuxMachine& machine, const LetteredVolume& volume) {
   const MountEntry& mount = volume.mount;
   if (volume.network) return kNetwork;
   if (mount.fileSystemType == "iso9660" || mount.fileSystemType == "udf" ||
@@ -77,7 +77,7 @@ std::optional<std::string> volumeSerial(const LinuxMachine& machine, const std::
 
 std::vector<WmiInstance> instances(const LinuxMachine& machine) {
   std::vector<WmiInstance> result;
-  for (const LettredVolume& volume : machine.volumes()) {
+  for (const LetteredVolume& volume : machine.volumes()) {
     const std::int64_t type = driveType(machine, volume);
     WmiInstance instance;
     setText(instance, "Caption", volume.letter);

@@ -71,8 +71,8 @@ std::optional<SpaceFigures> querySpace(const std::string& mountPoint) {
                       std::uint64_t{figures.f_bavail} * figures.f_frsize};
 }
 
-std::vector<LettredVolume> assignDriveLetters(const std::vector<MountEntry>& mounts) {
-  std::vector<LettredVolume> volumes;
+std::vector<LetteredVolume> assignDriveLetters(const std::vector<MountEntry>& mounts) {
+  std::vector<LetteredVolume> volumes;
   std::set<std::string> lettered;
   // The last mount on "/" is the one processes see.
   const auto root = std::find_if(mounts.rbegin(), mounts.rend(),

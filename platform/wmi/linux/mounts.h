@@ -31,7 +31,7 @@ using SpaceQuery = std::function<std::optional<SpaceFigures>(const std::string& 
 std::optional<SpaceFigures> querySpace(const std::string& mountPoint);
 
 // A mounted filesystem that Windows would show as a drive letter.
-struct LettredVolume {
+struct LetteredVolume {
   std::string letter;  // "C:"
   MountEntry mount;
   bool network = false;
@@ -40,6 +40,6 @@ struct LettredVolume {
 // The disk filesystems and network shares worth a letter: the root filesystem is C:, then
 // D:, E: ... in mount order. Pseudo filesystems, RAM filesystems, snap images and further
 // mounts of a filesystem already lettered are left out.
-std::vector<LettredVolume> assignDriveLetters(const std::vector<MountEntry>& mounts);
+std::vector<LetteredVolume> assignDriveLetters(const std::vector<MountEntry>& mounts);
 
 }  // namespace platform::linuxwmi

@@ -16,7 +16,6 @@ struct NetworkInterface {
   std::optional<std::int64_t> speedMbps;  // nullopt when down or unknown
   std::optional<bool> carrier;
   bool administrativelyUp = false;
-  bool wireless = false;
   std::optional<std::filesystem::path> devicePlace;  // the bus device, nullopt for virtual ones
 
   bool loopback() const { return hardwareType == 772; }

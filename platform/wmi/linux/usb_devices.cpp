@@ -49,7 +49,6 @@ std::string rootHubId(const fs::path& entry) {
 
 UsbInterface readInterface(const fs::path& entry) {
   UsbInterface interface;
-  interface.name = entry.filename().string();
   interface.number = static_cast<std::uint8_t>(readHex(entry / "bInterfaceNumber").value_or(0));
   interface.interfaceClass =
       static_cast<std::uint8_t>(readHex(entry / "bInterfaceClass").value_or(0));

@@ -9,7 +9,6 @@
 namespace platform::linuxwmi {
 
 struct UsbInterface {
-  std::string name;  // "1-2:1.0"
   std::uint8_t number = 0;
   std::uint8_t interfaceClass = 0;
   std::optional<std::string> driver;
