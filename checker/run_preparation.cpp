@@ -8,6 +8,7 @@
 #include "assessment/assessment_controller.h"
 #include "checker/assess_and_submit.h"
 #include "ids/id_resolver.h"
+#include "inspection/collection_plan.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ PreparationOutcome prepareRun(const RunConfiguration& configuration, const RunHa
   const boost::shared_ptr<AssessmentController> controller = AssessmentController::instance();
   const std::optional<IdResolvers> resolvers = createIdResolvers(configuration);
   if (!resolvers) return 0;
+  buildCollectionPlan(controller, resolvers->pci, resolvers->usb);
   // The handles and the option values belong to the driver and outlive the function; the
   // salesforce path is a copy, as it is made here.
   return AssessmentFunction(

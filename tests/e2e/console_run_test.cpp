@@ -17,6 +17,29 @@ namespace {
 
 namespace fs = boost::filesystem;
 
+// The collectors' node names in the order of the collection plan.
+const std::vector<std::string> kNodeNames = {
+    "CPU",
+    "BIOS",
+    "CacheMemory",
+    "Device",
+    "PciDevice",
+    "UsbDevice",
+    "Monitor",
+    "Drive",
+    "NetworkAdapter",
+    "NetworkAdapterConfiguration",
+    "OperatingSystem",
+    "SystemDriver",
+    "VideoController",
+    "AudioDevice",
+    "CodecFile",
+    "ComputerSystem",
+    "IdeController",
+    "SCSIController",
+    "Version",
+};
+
 const std::string kUnreachableMessage =
     "Veltrane Platform Check : Veltrane Enterprise Check server can not be reached at this "
     "time, please contact your Quillon sales/support and forward results.xml (in same directory "
@@ -62,6 +85,28 @@ class ConsoleRunTest : public ::testing::Test {
 
   TemporaryDirectory folder_;
 };
+
+TEST_F(ConsoleRunTest, InspectsSendsAndStoresTheAnswer) {
+  RunningCompatibilityServer server;
+
+  const ProgramResult result = check({"-c", "-r", server.url()});
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  const std::vector<std::string> out = lines(result.out);
+  ASSERT_EQ(out.size(), kNodeNames.size() + 4) << result.out;
+  for (std::size_t i = 0; i < kNodeNames.size(); ++i) {
+    SCOPED_TRACE(kNodeNames[i]);
+    EXPECT_TRUE(out[i] == "[OK] " + kNodeNames[i] || out[i] == "[FAIL] " + kNodeNames[i]) << out[i];
+  }
+  const std::vector<std::string> ending(out.end() - 4, out.end());
+  EXPECT_EQ(ending,
+            (std::vector<std::string>{"", "Sending results", "", finalLine("results.xml")}));
+  const auto response = answer();
+  EXPECT_EQ(response.get<std::string>("TavloReadyReport.<xmlattr>.version"), "3.0.0");
+  EXPECT_GE(response.get_child("TavloReadyReport.CPU.Processor").count("Device"), 1u)
+      << "the report's processor reached the server";
+}
 
 TEST_F(ConsoleRunTest, UnreachableServerBringsTheInformationMessage) {
   RefusingPort closed;
