@@ -298,7 +298,7 @@ TEST_F(SubmissionClientTest, TimeLimitsEndAServerThatStallsOrDrips) {
     SCOPED_TRACE(c.name);
     ScriptedHttpServer server(c.script);
 
-    const Outcome outcome = submit(server.url(), {200ms, 60s});
+    const Outcome outcome = submit(server.url(), {500ms, 60s});
 
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.answer, c.answer);
@@ -317,7 +317,7 @@ TEST_F(SubmissionClientTest, WholeLimitEndsADrippingServer) {
   {
     SCOPED_TRACE("drip inside the body");
     ScriptedHttpServer server({sendBytes("HTTP/1.0 200 OK\r\n\r\n"), dripForever("x", 5ms)});
-    const Outcome outcome = submit(server.url(), {60s, 400ms});
+    const Outcome outcome = submit(server.url(), {60s, 1s});
     EXPECT_EQ(outcome.status, 200u);
     EXPECT_FALSE(outcome.answer.empty());
     EXPECT_EQ(outcome.answer.find_first_not_of('x'), std::string::npos);
@@ -328,15 +328,15 @@ TEST_F(SubmissionClientTest, PausesShorterThanTheStallLimitAreProgress) {
   writeReport("x\n");
   std::vector<ServerStep> script{sendBytes("HTTP/1.0 200 OK\r\n\r\n")};
   std::string body;
-  for (char piece = 'a'; piece < 'h'; ++piece) {
+  for (char piece = 'a'; piece < 'i'; ++piece) {
     script.push_back(pauseFor(150ms));
     script.push_back(sendBytes(std::string(1, piece)));
     body += piece;
   }
   ScriptedHttpServer server(script);
 
-  // Seven pauses add up to more than the stall limit, but none reaches it alone.
-  const Outcome outcome = submit(server.url(), {600ms, 60s});
+  // Eight pauses add up to more than the stall limit, but none comes near it alone.
+  const Outcome outcome = submit(server.url(), {1s, 60s});
 
   EXPECT_EQ(outcome.status, 200u);
   EXPECT_EQ(outcome.answer, body);
