@@ -12,7 +12,7 @@ namespace {
 
 // The PCI functions on the way from the host bridge to `place`, outermost first.
 std::vector<std::string> pciChain(const std::filesystem::path& place) {
-  static const std::regex kSlot(R"([0-9a-fA-F]{4}:[0-9a-fA-F]{2}:[0-9a-fA-F]{2}\.[0-7])");
+  static const std::regex kSlot(R"([0-9a-fA-F]{4,}:[0-9a-fA-F]{2}:[0-9a-fA-F]{2}\.[0-7])");
   std::vector<std::string> chain;
   for (const auto& part : place) {
     if (std::regex_match(part.string(), kSlot)) chain.push_back(part.string());
