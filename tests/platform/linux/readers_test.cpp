@@ -32,6 +32,10 @@ TEST(PciInstancePart, DepthAndLocationFollowTheBridges) {
        "3&" + linuxwmi::parentHash("devices/pci0000:00") + "&0&FE"},
       {"behind two bridges", "devices/pci0000:00/0000:00:1c.0/0000:01:00.0/0000:02:03.0",
        "5&" + linuxwmi::parentHash("devices/pci0000:00/0000:00:1c.0/0000:01:00.0") + "&0&1800E0"},
+      {"behind a storage domain of five digits",
+       "devices/pci0000:00/0000:00:0e.0/pci10000:e0/10000:e0:1d.0/10000:e1:00.0",
+       "5&" + linuxwmi::parentHash("devices/pci0000:00/0000:00:0e.0/pci10000:e0/10000:e0:1d.0") +
+           "&0&00E870"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
