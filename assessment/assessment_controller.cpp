@@ -1,8 +1,9 @@
 #include "assessment/assessment_controller.h"
 
+#include <cstdint>
+
 #include <boost/make_shared.hpp>
 #include <boost/thread/lock_guard.hpp>
-#include <cstdint>
 
 boost::shared_ptr<AssessmentController> AssessmentController::instance() {
   static boost::mutex creationMutex;

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <boost/shared_ptr.hpp>
-#include <boost/thread/mutex.hpp>
 #include <string>
 #include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/mutex.hpp>
 
 #include "assessment/status_callbacks.h"
 #include "inspection/system_information_collector.h"

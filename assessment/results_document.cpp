@@ -1,11 +1,12 @@
 #include "assessment/results_document.h"
 
-#include <boost/filesystem/operations.hpp>
-#include <boost/property_tree/xml_parser.hpp>
-#include <boost/thread/lock_guard.hpp>
 #include <ios>
 #include <iostream>
 #include <locale>
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+#include <boost/thread/lock_guard.hpp>
 
 namespace {
 

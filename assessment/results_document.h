@@ -1,9 +1,10 @@
 #pragma once
 
-#include <boost/filesystem/path.hpp>
-#include <boost/property_tree/ptree.hpp>
 #include <optional>
 #include <string>
+
+#include <boost/filesystem/path.hpp>
+#include <boost/property_tree/ptree.hpp>
 
 #include "assessment/assessment_controller.h"
 

@@ -1,6 +1,11 @@
 #include "assessment/submission_client.h"
 
 #include <algorithm>
+#include <charconv>
+#include <istream>
+#include <ostream>
+#include <utility>
+
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/asio/completion_condition.hpp>
 #include <boost/asio/error.hpp>
@@ -8,10 +13,6 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
-#include <charconv>
-#include <istream>
-#include <ostream>
-#include <utility>
 
 #include "assessment/server_address.h"
 #include "assessment/submission_request.h"

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <boost/filesystem/path.hpp>
 #include <ostream>
 #include <string>
+
+#include <boost/filesystem/path.hpp>
 
 // Writes the whole HTTP/1.0 POST that carries the report at `reportPath` as the one part of a
 // multipart/form-data body: the header lines, the empty line, then the body. A report that

@@ -1,8 +1,6 @@
 // Loads the generated id files as the checker does and reports what it costs: load time,
 // the peak memory the load adds, and the time of one lookup.
 #include <algorithm>
-#include <boost/property_tree/ptree.hpp>
-#include <boost/property_tree/xml_parser.hpp>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +9,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
 
 #include "ids/id_resolver.h"
 #include "platform/id_database_reader.h"

@@ -2,11 +2,12 @@
 // the WMI stand-in and the Linux provider, no report, no network) and reports what one run
 // costs. Each round starts from a fresh provider, so nothing read in an earlier round is reused.
 #include <algorithm>
-#include <boost/make_shared.hpp>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <boost/make_shared.hpp>
 
 #include "assessment/assessment_controller.h"
 #include "ids/id_resolver.h"

@@ -1,8 +1,9 @@
 #include "checker/assess_and_submit.h"
 
-#include <boost/asio/io_context.hpp>
 #include <exception>
 #include <iostream>
+
+#include <boost/asio/io_context.hpp>
 
 #include "assessment/submission_client.h"
 #include "checker/messages.h"

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
-#include <string>
 
 #include "assessment/assessment_controller.h"
 #include "assessment/status_callbacks.h"

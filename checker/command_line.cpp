@@ -1,8 +1,9 @@
 #include "checker/command_line.h"
 
+#include <iostream>
+
 #include <boost/filesystem.hpp>
 #include <boost/program_options.hpp>
-#include <iostream>
 
 #include "checker/messages.h"
 #include "platform/information_message.h"

@@ -1,8 +1,9 @@
 #include "checker/driver.h"
 
+#include <iostream>
+
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
-#include <iostream>
 
 #include "checker/window_library.h"
 #include "platform/console_window.h"

@@ -1,9 +1,10 @@
 #include "checker/run_preparation.h"
 
-#include <boost/bind/bind.hpp>
-#include <boost/filesystem/exception.hpp>
 #include <iostream>
 #include <optional>
+
+#include <boost/bind/bind.hpp>
+#include <boost/filesystem/exception.hpp>
 
 #include "assessment/assessment_controller.h"
 #include "checker/assess_and_submit.h"

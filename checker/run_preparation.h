@@ -1,9 +1,10 @@
 #pragma once
 
+#include <variant>
+
 #include <boost/filesystem/path.hpp>
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
-#include <variant>
 
 #include "assessment/status_callbacks.h"
 #include "checker/command_line.h"

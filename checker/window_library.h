@@ -1,8 +1,9 @@
 #pragma once
 
-#include <boost/function.hpp>
 #include <cstdint>
 #include <string>
+
+#include <boost/function.hpp>
 
 // The exports of the window library as the checker calls them, looked up by plain name.
 using ShowUiWindowFunction = void(boost::function<void()>& func, const std::string& responseFile);

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <boost/function.hpp>
 #include <cstdint>
 #include <string>
+
+#include <boost/function.hpp>
 
 // The three exports of the window library, found by their plain names.
 #define GUI_EXPORT extern "C" __attribute__((visibility("default")))

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <boost/function.hpp>
 #include <memory>
+
+#include <boost/function.hpp>
 
 // The window's own copy of the caller's assessment function, so that nothing refers to the
 // caller's object once the window has been built.

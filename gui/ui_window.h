@@ -3,9 +3,10 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
-#include <boost/function.hpp>
 #include <memory>
 #include <optional>
+
+#include <boost/function.hpp>
 
 #include "gui/link_label_highlighting.h"
 #include "gui/m_assess_function.h"

@@ -1,13 +1,14 @@
 #include "ids/id_resolver.h"
 
+#include <fstream>
+#include <optional>
+
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/mutex.hpp>
-#include <fstream>
-#include <optional>
 
 #include "ids/id_tree_from_document.h"
 #include "ids/quick_id_file_reader.h"

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
-#include <string>
 
 #include "ids/id_resolver_exception.h"
 #include "ids/id_tree.h"

@@ -1,8 +1,9 @@
 #include "ids/id_tree_from_document.h"
 
-#include <boost/property_tree/ptree.hpp>
 #include <cstdint>
 #include <vector>
+
+#include <boost/property_tree/ptree.hpp>
 
 namespace {
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <boost/property_tree/ptree_fwd.hpp>
 #include <optional>
 #include <string>
+
+#include <boost/property_tree/ptree_fwd.hpp>
 
 #include "ids/id_tree.h"
 

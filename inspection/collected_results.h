@@ -1,9 +1,10 @@
 #pragma once
 
-#include <boost/shared_ptr.hpp>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <boost/shared_ptr.hpp>
 
 // The text of one property of one instance, and why reading it failed (empty when it did not).
 struct WMIValues {

@@ -1,10 +1,11 @@
 #include "inspection/collection_plan.h"
 
-#include <boost/bind/bind.hpp>
-#include <boost/make_shared.hpp>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include <boost/bind/bind.hpp>
+#include <boost/make_shared.hpp>
 
 #include "assessment/assessment_controller.h"
 #include "ids/id_resolver.h"

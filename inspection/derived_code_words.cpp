@@ -1,7 +1,8 @@
-#include <boost/lexical_cast.hpp>
 #include <cstdlib>
 #include <map>
 #include <string>
+
+#include <boost/lexical_cast.hpp>
 
 #include "inspection/derived_device_facts.h"
 

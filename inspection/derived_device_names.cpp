@@ -1,7 +1,8 @@
 #include <algorithm>
-#include <boost/regex.hpp>
 #include <cctype>
 #include <string>
+
+#include <boost/regex.hpp>
 
 #include "inspection/derived_device_facts.h"
 

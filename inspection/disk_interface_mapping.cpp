@@ -1,9 +1,10 @@
 #include "inspection/disk_interface_mapping.h"
 
-#include <boost/make_shared.hpp>
-#include <boost/regex.hpp>
 #include <string>
 #include <vector>
+
+#include <boost/make_shared.hpp>
+#include <boost/regex.hpp>
 
 #include "inspection/system_information_via_wmi.h"
 

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <boost/shared_ptr.hpp>
-#include <boost/thread/mutex.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/mutex.hpp>
 
 #include "inspection/collected_results.h"
 

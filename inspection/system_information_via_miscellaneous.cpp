@@ -1,7 +1,8 @@
 #include "inspection/system_information_via_miscellaneous.h"
 
-#include <boost/make_shared.hpp>
 #include <iostream>
+
+#include <boost/make_shared.hpp>
 
 #include "inspection/dotnet_probe.h"
 #include "inspection/program_version.h"

@@ -1,8 +1,9 @@
 #include "inspection/system_information_via_wmi.h"
 
+#include <iostream>
+
 #include <boost/make_shared.hpp>
 #include <boost/thread/lock_guard.hpp>
-#include <iostream>
 
 #include "inspection/wmi_com_wrapper.h"
 

@@ -1,9 +1,10 @@
 #include "inspection/wmi_com_wrapper.h"
 
-#include <boost/make_shared.hpp>
 #include <cstdint>
 #include <optional>
 #include <sstream>
+
+#include <boost/make_shared.hpp>
 
 #include "platform/wmi/bstr.h"
 #include "platform/wmi/com.h"

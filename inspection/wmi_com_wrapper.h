@@ -1,8 +1,9 @@
 #pragma once
 
-#include <boost/shared_ptr.hpp>
 #include <string>
 #include <vector>
+
+#include <boost/shared_ptr.hpp>
 
 #include "inspection/collected_results.h"
 #include "inspection/wmi_com_wrapper_exception.h"

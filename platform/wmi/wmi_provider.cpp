@@ -1,6 +1,7 @@
 #include "platform/wmi/wmi_provider.h"
 
 #include <algorithm>
+
 #include <boost/algorithm/string/predicate.hpp>
 
 const WmiPropertyDefinition* WmiClassDefinition::findProperty(std::string_view propertyName) const {

@@ -1,13 +1,14 @@
 #include "assessment/assessment_controller.h"
 
-#include <gtest/gtest.h>
-
-#include <boost/make_shared.hpp>
 #include <cstdint>
 #include <iostream>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,16 +1,17 @@
 #include "assessment/results_document.h"
 
-#include <gtest/gtest.h>
-
-#include <boost/filesystem/operations.hpp>
-#include <boost/make_shared.hpp>
-#include <boost/property_tree/xml_parser.hpp>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
+#include <gtest/gtest.h>
 
 #include "assessment/assessment_controller.h"
 #include "tests/support/run_program.h"

@@ -1,15 +1,16 @@
 #include "assessment/submission_client.h"
 
-#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
-#include <optional>
-#include <string>
-#include <thread>
-#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/refusing_port.h"
 #include "tests/support/scoped_working_directory.h"

@@ -1,15 +1,16 @@
 #include "checker/assess_and_submit.h"
 
-#include <gtest/gtest.h>
-
-#include <boost/filesystem/fstream.hpp>
-#include <boost/filesystem/operations.hpp>
-#include <boost/make_shared.hpp>
 #include <cstdint>
 #include <iostream>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/refusing_port.h"
 #include "tests/support/scoped_working_directory.h"

@@ -1,10 +1,10 @@
 #include "checker/command_line.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/case_name.h"
 #include "tests/support/scoped_working_directory.h"

@@ -1,12 +1,13 @@
 #include "checker/driver.h"
 
-#include <gtest/gtest.h>
-
-#include <boost/filesystem/operations.hpp>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/case_name.h"
 #include "tests/support/scoped_environment.h"

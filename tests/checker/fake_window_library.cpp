@@ -1,9 +1,10 @@
 // A stand-in for the window library: each build of it exports the entry points switched on
 // by its compile definitions and reports every call on standard output.
-#include <boost/function.hpp>
 #include <cstdint>
 #include <iostream>
 #include <string>
+
+#include <boost/function.hpp>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -2,11 +2,12 @@
 
 #include <sys/types.h>
 
-#include <boost/filesystem/path.hpp>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <boost/filesystem/path.hpp>
 
 // A program running beside the test, its standard output and error going to files. It is
 // killed, if still running, when the object goes away.

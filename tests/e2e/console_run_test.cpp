@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
-#include <sstream>
-#include <string>
-#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/refusing_port.h"
 #include "tests/support/run_program.h"

@@ -1,13 +1,15 @@
-#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <boost/filesystem/operations.hpp>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <gtest/gtest.h>
 
 #include "tests/e2e/background_process.h"
 #include "tests/e2e/xvfb_display.h"

@@ -1,10 +1,10 @@
 #include "gui/about_dialog.h"
 
-#include <gtest/gtest.h>
-
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "gui/entry_points.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -12,6 +10,8 @@
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "checker/window_library.h"
 #include "tests/support/scoped_working_directory.h"

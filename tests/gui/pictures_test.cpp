@@ -1,9 +1,9 @@
 #include "gui/pictures/pictures.h"
 
-#include <gtest/gtest.h>
-
 #include <QImage>
 #include <set>
+
+#include <gtest/gtest.h>
 
 namespace {
 

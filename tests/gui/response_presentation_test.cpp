@@ -1,7 +1,5 @@
 #include "gui/response_presentation.h"
 
-#include <gtest/gtest.h>
-
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLayout>
@@ -12,6 +10,8 @@
 #include <QWidget>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "gui/controls/tool_strip_status_detail.h"
 #include "gui/controls/tool_strip_status_overall.h"

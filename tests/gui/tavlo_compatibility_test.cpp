@@ -1,11 +1,12 @@
 #include "gui/tavlo_compatibility.h"
 
-#include <gtest/gtest.h>
-
 #include <QString>
-#include <boost/filesystem/path.hpp>
 #include <filesystem>
 #include <string>
+
+#include <boost/filesystem/path.hpp>
+
+#include <gtest/gtest.h>
 
 #include "gui/compatibility_response_error.h"
 #include "tests/gui/response_file.h"

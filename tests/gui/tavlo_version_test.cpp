@@ -1,8 +1,8 @@
 #include "gui/tavlo_version.h"
 
-#include <gtest/gtest.h>
-
 #include <QString>
+
+#include <gtest/gtest.h>
 
 namespace {
 

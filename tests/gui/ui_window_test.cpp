@@ -1,7 +1,5 @@
 #include "gui/ui_window.h"
 
-#include <gtest/gtest.h>
-
 #include <QColor>
 #include <QLabel>
 #include <QSignalSpy>
@@ -11,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "gui/about_dialog.h"
 #include "gui/link_label.h"

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "gui/controls/mnemonic_text.h"
 #include "gui/controls/tool_strip_status_detail.h"

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <QApplication>
+
+#include <gtest/gtest.h>
 
 // Widget tests need one application object on the main thread for the whole run.
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "ids/id_resolver.h"
 #include "tests/support/temporary_directory.h"

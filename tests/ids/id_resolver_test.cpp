@@ -1,13 +1,14 @@
 #include "ids/id_resolver.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <boost/filesystem/operations.hpp>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/temporary_directory.h"

@@ -1,13 +1,14 @@
 #include "ids/quick_id_file_reader.h"
 
-#include <gtest/gtest.h>
-
-#include <boost/property_tree/ptree.hpp>
-#include <boost/property_tree/xml_parser.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
+#include <gtest/gtest.h>
 
 #include "ids/id_tree_from_document.h"
 

@@ -1,12 +1,13 @@
 #include "inspection/collection_plan.h"
 
-#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
-#include <string>
-#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "assessment/assessment_controller.h"
 #include "ids/id_resolver.h"

@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <boost/bind/bind.hpp>
-#include <boost/make_shared.hpp>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <boost/bind/bind.hpp>
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
 
 #include "inspection/derived_device_facts.h"
 #include "platform/wmi/snapshot/scoped_snapshot.h"

@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
-#include <string>
-#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "inspection/derived_device_facts.h"
 #include "platform/cpuid.h"

@@ -1,11 +1,12 @@
 #include "inspection/disk_interface_mapping.h"
 
-#include <gtest/gtest.h>
-
-#include <boost/make_shared.hpp>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
 
 #include "inspection/system_information_via_wmi.h"
 #include "platform/wmi/snapshot/scoped_snapshot.h"

@@ -1,13 +1,14 @@
 // The whole inspection of a laptop described by a fake /sys and /proc tree, through the WMI
 // stand-in and the Linux provider, as the checker runs it.
-#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
-#include <map>
-#include <string>
-#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "assessment/assessment_controller.h"
 #include "ids/id_resolver.h"

@@ -1,17 +1,18 @@
 // The whole inspection of the machine the tests run on, compared with what the system's own
 // tools and files say. A comparison whose tool or file is missing is skipped, not passed.
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <boost/filesystem/operations.hpp>
-#include <boost/make_shared.hpp>
-#include <boost/property_tree/ptree.hpp>
-#include <boost/property_tree/xml_parser.hpp>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
+#include <gtest/gtest.h>
 
 #include "assessment/assessment_controller.h"
 #include "ids/id_resolver.h"

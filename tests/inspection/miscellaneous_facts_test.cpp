@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <boost/make_shared.hpp>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
 
 #include "inspection/dotnet_probe.h"
 #include "inspection/file_version_info.h"

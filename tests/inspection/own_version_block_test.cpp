@@ -1,7 +1,7 @@
 // Linked with the version block the build writes for the checker, as the checker is.
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "inspection/program_version.h"
 #include "platform/version_resource.h"

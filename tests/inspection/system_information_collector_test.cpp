@@ -1,13 +1,14 @@
 #include "inspection/system_information_collector.h"
 
-#include <gtest/gtest.h>
-
-#include <boost/make_shared.hpp>
-#include <boost/thread/lock_guard.hpp>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <boost/make_shared.hpp>
+#include <boost/thread/lock_guard.hpp>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,13 +1,14 @@
 #include "inspection/system_information_via_wmi.h"
 
-#include <gtest/gtest.h>
-
-#include <boost/make_shared.hpp>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
 
 #include "inspection/wmi_com_wrapper_exception.h"
 #include "platform/wmi/com.h"

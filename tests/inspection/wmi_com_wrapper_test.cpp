@@ -1,11 +1,12 @@
 #include "inspection/wmi_com_wrapper.h"
 
-#include <gtest/gtest.h>
-
-#include <boost/make_shared.hpp>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
 
 #include "platform/wmi/com.h"
 #include "platform/wmi/snapshot/scoped_snapshot.h"

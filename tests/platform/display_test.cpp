@@ -1,6 +1,5 @@
 #include "platform/display.h"
 
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -9,6 +8,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_directory.h"

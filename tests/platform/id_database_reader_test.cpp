@@ -1,9 +1,9 @@
 #include "platform/id_database_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

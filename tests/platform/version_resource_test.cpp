@@ -1,10 +1,10 @@
 #include "platform/version_resource.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/pe_file.h"
 #include "tests/support/temporary_directory.h"

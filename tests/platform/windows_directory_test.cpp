@@ -1,9 +1,10 @@
 #include "platform/windows_directory.h"
 
-#include <gtest/gtest.h>
+#include <string>
 
 #include <boost/filesystem/operations.hpp>
-#include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_directory.h"

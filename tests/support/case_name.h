@@ -1,9 +1,9 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <string>
+
+#include <gtest/gtest.h>
 
 // Names a parameterised test after its row's `name`, with every other character made '_'.
 struct CaseName {

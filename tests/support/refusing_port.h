@@ -1,9 +1,10 @@
 #pragma once
 
+#include <string>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <string>
 
 // A loopback port that refuses connections for as long as the object lives: its socket is
 // bound, so nobody else takes the port, but never listens.

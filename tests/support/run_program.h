@@ -1,10 +1,11 @@
 #pragma once
 
-#include <boost/filesystem/path.hpp>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <boost/filesystem/path.hpp>
 
 struct ProgramResult {
   std::string out;

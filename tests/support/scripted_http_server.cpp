@@ -1,14 +1,15 @@
 #include "tests/support/scripted_http_server.h"
 
 #include <algorithm>
+#include <cctype>
+#include <utility>
+
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
-#include <cctype>
-#include <utility>
 
 namespace {
 

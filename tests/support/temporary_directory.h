@@ -1,7 +1,8 @@
 #pragma once
 
-#include <boost/filesystem/path.hpp>
 #include <string>
+
+#include <boost/filesystem/path.hpp>
 
 // A unique folder under the system's temporary directory, removed with everything in it
 // when the object goes away.

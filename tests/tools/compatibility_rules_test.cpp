@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
-#include <sstream>
-#include <string>
+
+#include <gtest/gtest.h>
 
 #include "tools/compatibility_server/compatibility_assessment.h"
 

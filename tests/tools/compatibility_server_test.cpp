@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
-#include <sstream>
-#include <string>
+
+#include <gtest/gtest.h>
 
 #include "assessment/submission_client.h"
 #include "tests/support/running_compatibility_server.h"

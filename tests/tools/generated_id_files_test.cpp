@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <boost/process/search_path.hpp>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <boost/process/search_path.hpp>
+
+#include <gtest/gtest.h>
 
 #include "ids/id_resolver.h"
 #include "ids/quick_id_file_reader.h"

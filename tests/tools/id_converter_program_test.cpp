@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <boost/filesystem/operations.hpp>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
 #include "tests/support/temporary_directory.h"

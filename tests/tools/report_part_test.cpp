@@ -1,8 +1,8 @@
 #include "tools/compatibility_server/report_part.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tools/compatibility_server/request_refused.h"
 

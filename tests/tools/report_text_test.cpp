@@ -1,8 +1,8 @@
 #include "tools/compatibility_server/report_text.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

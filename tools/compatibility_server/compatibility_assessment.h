@@ -1,8 +1,9 @@
 #pragma once
 
-#include <boost/property_tree/ptree_fwd.hpp>
 #include <string>
 #include <vector>
+
+#include <boost/property_tree/ptree_fwd.hpp>
 
 // The verdicts the server gives, from best to worst; the response writes them as the status
 // words "yes", "next", "unknown" and "no".

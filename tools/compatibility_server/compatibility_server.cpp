@@ -1,15 +1,16 @@
 #include "tools/compatibility_server/compatibility_server.h"
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
-#include <chrono>
-#include <cstdint>
-#include <memory>
-#include <string>
 
 #include "tools/compatibility_server/request_refused.h"
 #include "tools/compatibility_server/submission_answer.h"

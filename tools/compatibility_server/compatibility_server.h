@@ -1,8 +1,9 @@
 #pragma once
 
+#include <ostream>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <ostream>
 
 #include "tools/compatibility_server/answer_policy.h"
 

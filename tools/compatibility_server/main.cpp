@@ -1,10 +1,11 @@
+#include <csignal>
+#include <iostream>
+#include <string>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/program_options.hpp>
-#include <csignal>
-#include <iostream>
-#include <string>
 
 #include "tools/compatibility_server/answer_policy.h"
 #include "tools/compatibility_server/compatibility_server.h"

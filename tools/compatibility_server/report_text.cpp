@@ -1,7 +1,8 @@
 #include "tools/compatibility_server/report_text.h"
 
-#include <boost/algorithm/string/case_conv.hpp>
 #include <cstdint>
+
+#include <boost/algorithm/string/case_conv.hpp>
 
 namespace {
 

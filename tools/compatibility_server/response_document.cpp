@@ -1,8 +1,9 @@
 #include "tools/compatibility_server/response_document.h"
 
+#include <sstream>
+
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
-#include <sstream>
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "tools/compatibility_server/submission_answer.h"
 
+#include <sstream>
+
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
-#include <sstream>
 
 #include "tools/compatibility_server/compatibility_assessment.h"
 #include "tools/compatibility_server/report_part.h"

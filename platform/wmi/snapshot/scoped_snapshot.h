@@ -1,7 +1,8 @@
 #pragma once
 
-#include <boost/filesystem/path.hpp>
 #include <memory>
+
+#include <boost/filesystem/path.hpp>
 
 #include "platform/wmi/snapshot/snapshot_provider.h"
 #include "platform/wmi/wmi_provider_registry.h"

@@ -1,10 +1,11 @@
 #include "platform/wmi/snapshot/snapshot_provider.h"
 
 #include <algorithm>
-#include <boost/algorithm/string/predicate.hpp>
-#include <boost/filesystem/fstream.hpp>
 #include <sstream>
 #include <utility>
+
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/filesystem/fstream.hpp>
 
 #include "platform/wmi/snapshot/snapshot_reader.h"
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <boost/filesystem/path.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <boost/filesystem/path.hpp>
 
 #include "platform/wmi/snapshot/snapshot_machine.h"
 #include "platform/wmi/wmi_provider.h"

@@ -2,9 +2,9 @@
 // a HD audio codec, a USB receiver behind a hub, Ethernet and Wi-Fi, one connected monitor.
 #include "tests/platform/linux/laptop_machine.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "platform/wmi/linux/instance_ids.h"
 #include "platform/wmi/linux/linux_wmi_provider.h"

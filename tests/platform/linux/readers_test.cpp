@@ -1,8 +1,8 @@
 // The small parsers behind the Linux provider, on the odd inputs the machines give them.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/wmi/linux/cpu_topology.h"
 #include "platform/wmi/linux/instance_ids.h"

@@ -1,8 +1,8 @@
 // The Linux provider on a virtual machine with virtio devices, no SMBIOS, no CPU cache
 // information, no USB, audio or display outputs, and a disk formatted without partitions.
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "platform/wmi/linux/instance_ids.h"
 #include "platform/wmi/linux/linux_wmi_provider.h"

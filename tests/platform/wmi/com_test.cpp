@@ -1,9 +1,9 @@
 #include "platform/wmi/com.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "platform/wmi/com_ptr.h"
 #include "platform/wmi/snapshot/scoped_snapshot.h"

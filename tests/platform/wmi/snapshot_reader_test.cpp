@@ -1,8 +1,8 @@
 #include "platform/wmi/snapshot/snapshot_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/wmi/snapshot/scoped_snapshot.h"
 #include "platform/wmi/wmi_provider_registry.h"

@@ -1,9 +1,9 @@
 #include "platform/wmi/variant.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/wmi/safe_array.h"
 #include "platform/wmi/value_variant.h"

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/wmi/snapshot/snapshot_provider.h"
 #include "platform/wmi/wql_evaluator.h"
