@@ -49,9 +49,11 @@ bool isWebAddress(const QUrl& url) {
   return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
 }
 
+// Underlined here: a font set on a link replaces the underline that the link gave itself.
 QFont linkFont() {
   QFont font("Microsoft Sans Serif");
   font.setPointSizeF(9.75);
+  font.setUnderline(true);
   return font;
 }
 

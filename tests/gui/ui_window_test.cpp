@@ -1,6 +1,7 @@
 #include "gui/ui_window.h"
 
 #include <QColor>
+#include <QFont>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -227,6 +228,22 @@ TEST_F(UiWindowTest, LinksOpenTheirAddresses) {
     opened_.clear();
     QTest::mouseClick(control(*window, c.link), Qt::LeftButton);
     EXPECT_EQ(opened_, std::vector<QUrl>{QUrl(QString::fromLatin1(c.expectedAddress))});
+  }
+}
+
+TEST_F(UiWindowTest, LinksAreUnderlinedInTheirDesignedFont) {
+  work_.writeFile("response.xml", response("3.0", "Compatibility list"));
+  auto window = makeWindow(QStringLiteral("NA"));
+  showAndSettle(*window);
+
+  for (const char* name : {"linkLabelLumacor", "linkLabelDynamic0"}) {
+    SCOPED_TRACE(name);
+    const QFont font = control(*window, name)->font();
+    EXPECT_EQ(font.family(), "Microsoft Sans Serif");
+    EXPECT_EQ(font.pointSizeF(), 9.75);
+    EXPECT_FALSE(font.bold());
+    EXPECT_FALSE(font.italic());
+    EXPECT_TRUE(font.underline());
   }
 }
 
