@@ -1,26 +1,20 @@
 #include "gui/about_dialog.h"
 
-#include <QFont>
 #include <QLabel>
 #include <utility>
 
 #include "gui/client_version.h"
 #include "gui/picture_button.h"
 #include "gui/pictures/pictures.h"
+#include "gui/window_fonts.h"
 
 namespace {
-
-QFont labelFont() {
-  QFont font(QStringLiteral("Microsoft Sans Serif"));
-  font.setPointSizeF(9.25);
-  return font;
-}
 
 QLabel* addLabel(QWidget* dialog, const char* name, int x, int y, const QString& text) {
   auto* label = new QLabel(text, dialog);
   label->setObjectName(QString::fromLatin1(name));
   label->setTextFormat(Qt::PlainText);
-  label->setFont(labelFont());
+  label->setFont(microsoftSansSerif(9.25));
   label->move(x, y);
   label->adjustSize();
   return label;

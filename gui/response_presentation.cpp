@@ -1,6 +1,5 @@
 #include "gui/response_presentation.h"
 
-#include <QFont>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -14,6 +13,7 @@
 #include "gui/controls/tool_strip_status_summary.h"
 #include "gui/link_label.h"
 #include "gui/tavlo_compatibility.h"
+#include "gui/window_fonts.h"
 
 namespace {
 
@@ -47,14 +47,6 @@ QString doubleAmpersands(QString text) { return text.replace("&", "&&"); }
 bool isWebAddress(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
-}
-
-// Underlined here: a font set on a link replaces the underline that the link gave itself.
-QFont linkFont() {
-  QFont font("Microsoft Sans Serif");
-  font.setPointSizeF(9.75);
-  font.setUnderline(true);
-  return font;
 }
 
 }  // namespace
@@ -102,7 +94,7 @@ void ResponsePresentation::AddLinksFromResponse(const TavloCompatibility& reader
 LinkLabel* ResponsePresentation::createLink(const QString& Name, int index) {
   auto* link = new LinkLabel(linkPanel_);
   link->setObjectName(Name);
-  link->setFont(linkFont());
+  link->setFont(linkLabelFont());
   link->move(kLinkLeft, kFirstLinkTop + kLinkSpacing * index);
   link->adjustSize();
   // The links outlive this builder, so they keep their own copies of the handlers.

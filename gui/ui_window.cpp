@@ -1,7 +1,6 @@
 #include "gui/ui_window.h"
 
 #include <QCloseEvent>
-#include <QFont>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -19,6 +18,7 @@
 #include "gui/response_presentation.h"
 #include "gui/tavlo_compatibility.h"
 #include "gui/tavlo_version.h"
+#include "gui/window_fonts.h"
 
 namespace {
 
@@ -31,12 +31,6 @@ const QString kNoResponseFile = QStringLiteral("NA");
 const QColor kWindowColour(2, 81, 114);
 const QColor kLightText(255, 255, 255);
 constexpr int kSplitterDistance = 281;
-
-QFont microsoftSansSerif(qreal pointSize) {
-  QFont font(QStringLiteral("Microsoft Sans Serif"));
-  font.setPointSizeF(pointSize);
-  return font;
-}
 
 void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
   QPalette colours = widget->palette();
@@ -150,9 +144,7 @@ QWidget* UiWindow::createLinkPanel() {
 
   linkLabelLumacor = new LinkLabel(linkPanel_);
   linkLabelLumacor->setObjectName(QStringLiteral("linkLabelLumacor"));
-  QFont linkFont = microsoftSansSerif(9.75);
-  linkFont.setUnderline(true);
-  linkLabelLumacor->setFont(linkFont);
+  linkLabelLumacor->setFont(linkLabelFont());
   linkLabelLumacor->setText(QStringLiteral("Quillon System, Inc."));
   linkLabelLumacor->move(13, 422);
   linkLabelLumacor->adjustSize();

@@ -66,6 +66,8 @@ TEST(AboutDialogTest, ShowsMakerAndApplicationAtTheirDesignedPlaces) {
     EXPECT_EQ(found->text(), c.text);
     EXPECT_EQ(found->pos(), c.position);
     EXPECT_GE(found->width(), found->sizeHint().width()) << "sized to its text";
+    EXPECT_EQ(found->font().family(), "Microsoft Sans Serif");
+    EXPECT_EQ(found->font().pointSizeF(), 9.25);
   }
   EXPECT_EQ(label(dialog, "pictureBoxLumacorLogo")->geometry(), QRect(31, 12, 430, 75));
   EXPECT_EQ(label(dialog, "pictureBoxCloseAboutDialog")->geometry(), QRect(409, 175, 52, 31));
