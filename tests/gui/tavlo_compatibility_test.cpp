@@ -1,7 +1,6 @@
 #include "gui/tavlo_compatibility.h"
 
 #include <QString>
-#include <filesystem>
 #include <string>
 
 #include <boost/filesystem/path.hpp>
@@ -10,6 +9,7 @@
 
 #include "gui/compatibility_response_error.h"
 #include "tests/gui/response_file.h"
+#include "tests/support/scoped_working_directory.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -326,22 +326,9 @@ TEST(TavloCompatibility, UnreadableResponsesFailWithTheLoadMessage) {
   }
 }
 
-// Restores the working directory when the test leaves it.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const boost::filesystem::path& path)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path.string());
-  }
-  ~WorkingDirectory() { std::filesystem::current_path(previous_); }
-
- private:
-  std::filesystem::path previous_;
-};
-
 TEST(TavloCompatibility, NaStandsForTheResponseInTheWorkingDirectory) {
   const TemporaryDirectory directory;
-  const WorkingDirectory inside(directory.path());
+  const ScopedWorkingDirectory inside(directory.path());
   try {
     TavloCompatibility reader("NA");
     ADD_FAILURE() << "loaded";
