@@ -24,9 +24,6 @@ class toolStripStatusSummary : public VerdictRow {
   void ToggleDetails();
   bool DetailsShown() const { return detailsShown_; }
 
- signals:
-  void DetailsToggled(bool shown);
-
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
