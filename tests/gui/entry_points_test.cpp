@@ -141,6 +141,9 @@ TEST_F(EntryPointsTest, NamedResponseFileIsShownWithoutRunningTheAssessment) {
   EXPECT_EQ(closer.closes(), 1);
   EXPECT_TRUE(closer.messageBoxes().isEmpty()) << closer.messageBoxes().join("; ").toStdString();
   EXPECT_EQ(mainWindow(), nullptr) << "the window is released when ShowUiWindow returns";
+  // A late status call finds no window and does nothing.
+  SetStatusLabel("[OK] late task");
+  SetStatusProgressBar(12);
 }
 
 }  // namespace
