@@ -1,5 +1,7 @@
 #include "platform/wmi/linux/bus_device_names.h"
 
+#include "platform/wmi/linux/device_ancestor.h"
+
 namespace platform::linuxwmi {
 
 std::optional<std::string> pciModel(const LinuxMachine& machine, const PciDevice& device) {
@@ -23,8 +25,8 @@ std::optional<std::string> usbVendor(const LinuxMachine& machine, const UsbDevic
 }
 
 BusDeviceNames busDeviceNames(const LinuxMachine& machine, const std::filesystem::path& place) {
-  const PciDevice* pci = findPciAncestor(machine.pciDevices(), place);
-  const UsbDevice* usb = findUsbAncestor(machine.usbDevices(), place);
+  const PciDevice* pci = findAncestor(machine.pciDevices(), place);
+  const UsbDevice* usb = findAncestor(machine.usbDevices(), place);
   if (usb && (!pci || usb->place.string().size() > pci->place.string().size())) {
     return {usbModel(machine, *usb), usbVendor(machine, *usb)};
   }

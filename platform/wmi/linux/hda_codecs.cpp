@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/wmi/linux/device_ancestor.h"
 #include "platform/wmi/linux/instance_ids.h"
 #include "platform/wmi/linux/sysfs_reader.h"
 
@@ -43,7 +44,7 @@ std::vector<HdaFunction> readHdaFunctions(const fs::path& sysRoot,
     base.vendorName = readAttribute(entry / "vendor_name");
     base.chipName = readAttribute(entry / "chip_name");
     base.driver = linkName(entry / "driver");
-    const PciDevice* controller = findPciAncestor(pciDevices, base.place);
+    const PciDevice* controller = findAncestor(pciDevices, base.place);
     // A codec lists the node of each function group it has; 0 means it has none of that kind.
     for (const bool modem : {false, true}) {
       const auto node = readHex(entry / (modem ? "mfg" : "afg"));

@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include "platform/cpuid.h"
+#include "platform/wmi/linux/device_ancestor.h"
 #include "platform/wmi/linux/sysfs_reader.h"
 
 namespace platform::linuxwmi {
@@ -96,8 +97,8 @@ std::string LinuxMachine::computerName() const {
 }
 
 std::optional<std::string> LinuxMachine::busInstanceId(const fs::path& place) const {
-  const PciDevice* pci = findPciAncestor(pciDevices(), place);
-  const UsbDevice* usb = findUsbAncestor(usbDevices(), place);
+  const PciDevice* pci = findAncestor(pciDevices(), place);
+  const UsbDevice* usb = findAncestor(usbDevices(), place);
   // The innermost bus device wins: a USB adapter sits below its PCI host controller.
   if (usb && (!pci || usb->place.string().size() > pci->place.string().size())) {
     return usb->instanceId;

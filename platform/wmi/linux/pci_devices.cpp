@@ -46,14 +46,4 @@ std::vector<PciDevice> readPciDevices(const fs::path& sysRoot) {
   return devices;
 }
 
-const PciDevice* findPciAncestor(const std::vector<PciDevice>& devices, const fs::path& place) {
-  const PciDevice* best = nullptr;
-  for (const auto& device : devices) {
-    const auto relative = place.lexically_relative(device.place);
-    if (relative.empty() || *relative.begin() == "..") continue;
-    if (!best || device.place.string().size() > best->place.string().size()) best = &device;
-  }
-  return best;
-}
-
 }  // namespace platform::linuxwmi

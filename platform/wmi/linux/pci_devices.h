@@ -29,8 +29,4 @@ struct PciDevice {
 // be read is left out.
 std::vector<PciDevice> readPciDevices(const std::filesystem::path& sysRoot);
 
-// The device that `place` (a path under /sys) lies in or below; nullptr when none.
-const PciDevice* findPciAncestor(const std::vector<PciDevice>& devices,
-                                 const std::filesystem::path& place);
-
 }  // namespace platform::linuxwmi

@@ -126,14 +126,4 @@ std::vector<UsbDevice> readUsbDevices(const fs::path& sysRoot) {
   return devices;
 }
 
-const UsbDevice* findUsbAncestor(const std::vector<UsbDevice>& devices, const fs::path& place) {
-  const UsbDevice* best = nullptr;
-  for (const auto& device : devices) {
-    const auto relative = place.lexically_relative(device.place);
-    if (relative.empty() || *relative.begin() == "..") continue;
-    if (!best || device.place.string().size() > best->place.string().size()) best = &device;
-  }
-  return best;
-}
-
 }  // namespace platform::linuxwmi

@@ -37,8 +37,4 @@ struct UsbDevice {
 // name order. A device whose ids cannot be read is left out.
 std::vector<UsbDevice> readUsbDevices(const std::filesystem::path& sysRoot);
 
-// The USB device that `place` lies in or below; nullptr when none.
-const UsbDevice* findUsbAncestor(const std::vector<UsbDevice>& devices,
-                                 const std::filesystem::path& place);
-
 }  // namespace platform::linuxwmi

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "platform/wmi/linux/bus_device_names.h"
+#include "platform/wmi/linux/device_ancestor.h"
 #include "platform/wmi/linux/drm_outputs.h"
 #include "platform/wmi/linux/instance_values.h"
 #include "platform/wmi/linux/linux_classes.h"
@@ -92,7 +93,7 @@ std::vector<WmiInstance> instances(const LinuxMachine& machine) {
     setText(instance, "PNPDeviceID", device.instanceId);
     // The console framebuffer tells the mode of the adapter it draws on.
     if (framebuffer && framebuffer->devicePlace &&
-        findPciAncestor(machine.pciDevices(), *framebuffer->devicePlace) == &device) {
+        findAncestor(machine.pciDevices(), *framebuffer->devicePlace) == &device) {
       const std::uint64_t colors =
           framebuffer->bitsPerPixel >= 64 ? 0 : std::uint64_t{1} << framebuffer->bitsPerPixel;
       setInteger(instance, "CurrentBitsPerPixel", CIM_UINT32, framebuffer->bitsPerPixel);
