@@ -41,6 +41,18 @@ void setTextArray(WmiInstance& instance, const std::string& name,
   instance.values.insert_or_assign(name, WmiValue::stringArray(std::move(elements)));
 }
 
+WmiInstance deviceInstance(const std::string& instanceId, const std::optional<std::string>& name,
+                           const std::optional<std::string>& manufacturer) {
+  WmiInstance instance;
+  setText(instance, "Caption", name);
+  setText(instance, "Description", name);
+  setText(instance, "DeviceID", instanceId);
+  setText(instance, "Manufacturer", manufacturer);
+  setText(instance, "Name", name);
+  setText(instance, "PNPDeviceID", instanceId);
+  return instance;
+}
+
 WmiClassDefinition classDefinition(const std::string& name,
                                    std::vector<WmiPropertyDefinition> properties) {
   return WmiClassDefinition{name, std::move(properties)};

@@ -23,6 +23,11 @@ void setBoolean(WmiInstance& instance, const std::string& name, std::optional<bo
 void setTextArray(WmiInstance& instance, const std::string& name,
                   const std::optional<std::vector<std::string>>& texts);
 
+// An instance of a device class with the properties they all share: Caption, Description and
+// Name give the device's name, DeviceID and PNPDeviceID its instance id.
+WmiInstance deviceInstance(const std::string& instanceId, const std::optional<std::string>& name,
+                           const std::optional<std::string>& manufacturer);
+
 // A class definition from (name, type) pairs.
 WmiClassDefinition classDefinition(const std::string& name,
                                    std::vector<WmiPropertyDefinition> properties);

@@ -42,13 +42,7 @@ const std::map<std::string, std::string>& acpiNames() {
 
 WmiInstance entity(const std::string& id, const std::optional<std::string>& name,
                    const std::optional<std::string>& manufacturer, const std::string& status) {
-  WmiInstance instance;
-  setText(instance, "Caption", name);
-  setText(instance, "Description", name);
-  setText(instance, "DeviceID", id);
-  setText(instance, "Manufacturer", manufacturer);
-  setText(instance, "Name", name);
-  setText(instance, "PNPDeviceID", id);
+  WmiInstance instance = deviceInstance(id, name, manufacturer);
   setText(instance, "Status", status);
   return instance;
 }

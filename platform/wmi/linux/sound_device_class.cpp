@@ -14,13 +14,7 @@ constexpr std::int64_t kEnabled = 3;
 
 WmiInstance soundDevice(const std::string& id, const std::optional<std::string>& name,
                         const std::optional<std::string>& manufacturer, bool bound) {
-  WmiInstance instance;
-  setText(instance, "Caption", name);
-  setText(instance, "Description", name);
-  setText(instance, "DeviceID", id);
-  setText(instance, "Manufacturer", manufacturer);
-  setText(instance, "Name", name);
-  setText(instance, "PNPDeviceID", id);
+  WmiInstance instance = deviceInstance(id, name, manufacturer);
   setText(instance, "ProductName", name);
   setText(instance, "Status", std::string(bound ? "OK" : "Error"));
   setInteger(instance, "StatusInfo", CIM_UINT16, kEnabled);

@@ -51,18 +51,6 @@ std::optional<std::string> windowsDriverName(const std::optional<std::string>& l
   return found == kServices.end() ? *linuxDriver : found->second;
 }
 
-WmiInstance controller(const std::string& id, const std::optional<std::string>& name,
-                       const std::optional<std::string>& manufacturer) {
-  WmiInstance instance;
-  setText(instance, "Caption", name);
-  setText(instance, "Description", name);
-  setText(instance, "DeviceID", id);
-  setText(instance, "Manufacturer", manufacturer);
-  setText(instance, "Name", name);
-  setText(instance, "PNPDeviceID", id);
-  return instance;
-}
-
 std::vector<WmiInstance> ideControllers(const LinuxMachine& machine) {
   std::vector<WmiInstance> result;
   for (const PciDevice& device : machine.pciDevices()) {
@@ -74,7 +62,7 @@ std::vector<WmiInstance> ideControllers(const LinuxMachine& machine) {
     const auto manufacturer = pciVendor(machine, device)
                                   .value_or(ahci ? "Standard SATA AHCI Controller"
                                                  : "(Standard IDE ATA/ATAPI controllers)");
-    result.push_back(controller(device.instanceId, name, manufacturer));
+    result.push_back(deviceInstance(device.instanceId, name, manufacturer));
   }
   return result;
 }
@@ -85,14 +73,14 @@ std::vector<WmiInstance> scsiControllers(const LinuxMachine& machine) {
     if (!isScsiController(device)) continue;
     auto name = pciModel(machine, device);
     if (!name && device.classAndSubclass() == kNvm) name = "Standard NVM Express Controller";
-    WmiInstance instance = controller(device.instanceId, name, pciVendor(machine, device));
+    WmiInstance instance = deviceInstance(device.instanceId, name, pciVendor(machine, device));
     setText(instance, "DriverName", windowsDriverName(storageDriver(machine, device)));
     result.push_back(std::move(instance));
   }
   for (const UsbDevice& device : machine.usbDevices()) {
     for (const UsbInterface& interface : device.interfaces) {
       if (interface.driver != "uas") continue;
-      WmiInstance instance = controller(
+      WmiInstance instance = deviceInstance(
           interface.instanceId.empty() ? device.instanceId : interface.instanceId,
           std::string("USB Attached SCSI (UAS) Mass Storage Device"), usbVendor(machine, device));
       setText(instance, "DriverName", windowsDriverName(interface.driver));
