@@ -57,7 +57,11 @@ void runInWindow(const platform::DynamicLibrary& library, AssessmentFunction& as
 
 std::string completePath(const boost::filesystem::path& reportPath) {
   if (reportPath.empty()) return {};
-  return boost::filesystem::absolute(reportPath).lexically_normal().string();
+  boost::filesystem::path complete = boost::filesystem::absolute(reportPath).lexically_normal();
+  // The normal form keeps a trailing separator or "." (a folder given with -l) as a "." of
+  // its own; the folder's complete path ends with its name.
+  if (complete.filename_is_dot()) complete = complete.parent_path();
+  return complete.string();
 }
 
 }  // namespace

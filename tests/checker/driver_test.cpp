@@ -173,16 +173,32 @@ TEST_F(DriverTest, RefusedCommandLineNeverPrepares) {
   EXPECT_EQ(outcome.exitStatus, 1);
 }
 
-TEST_F(DriverTest, FinalLineNormalisesTheReportPath) {
+TEST_F(DriverTest, FinalLineShowsTheCompleteReportPath) {
   const auto display = displayEnvironment(false);
-  const RunPreparation prepare = [](const RunConfiguration&, const RunHandles& handles) {
-    return PreparationOutcome(
-        AssessmentFunction([handles] { handles.reportPath = "./sub/../saved/./report.xml"; }));
+  const struct {
+    const char* name;
+    std::string reportPath;
+    std::string complete;  // relative to the working folder
+  } cases[] = {
+      {"steps up and in", "./sub/../saved/./report.xml", "saved/report.xml"},
+      {"folder with a trailing separator", "saved/", "saved"},
+      {"folder ending in a dot", "saved/.", "saved"},
+      {"the working folder", ".", ""},
   };
-  const Outcome outcome = run({"-c"}, prepare, kMissingLibrary);
-  EXPECT_EQ(outcome.out, "Xml result saved to " +
-                             (boost::filesystem::current_path() / "saved/report.xml").string() +
-                             "\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunPreparation prepare = [&c](const RunConfiguration&, const RunHandles& handles) {
+      return PreparationOutcome(
+          AssessmentFunction([&c, handles] { handles.reportPath = c.reportPath; }));
+    };
+    const boost::filesystem::path folder = boost::filesystem::current_path();
+    const std::string expected =
+        c.complete.empty() ? folder.string() : (folder / c.complete).string();
+
+    const Outcome outcome = run({"-c"}, prepare, kMissingLibrary);
+
+    EXPECT_EQ(outcome.out, "Xml result saved to " + expected + "\n");
+  }
 }
 
 }  // namespace
