@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <system_error>
 #include <tuple>
 
 #include "platform/wmi/linux/sysfs_reader.h"
@@ -87,7 +88,8 @@ std::vector<DiskPartition> readPartitions(const fs::path& entry, const std::stri
                                           const fs::path& runRoot) {
   std::vector<DiskPartition> partitions;
   for (const auto& name : listDirectory(entry)) {
-    if (!name.starts_with(disk) || !fs::exists(entry / name / "partition")) continue;
+    std::error_code error;
+    if (!name.starts_with(disk) || !fs::exists(entry / name / "partition", error)) continue;
     DiskPartition partition;
     partition.devNumber = readAttribute(entry / name / "dev").value_or("");
     partition.startSector =

@@ -34,7 +34,7 @@ std::optional<FramebufferMode> readFramebufferMode(const fs::path& sysRoot) {
     return std::nullopt;
   }
   mode.bitsPerPixel = static_cast<unsigned>(*bits);
-  if (fs::exists(folder / "device")) mode.devicePlace = resolveUnder(sysRoot, folder / "device");
+  mode.devicePlace = resolveUnder(sysRoot, folder / "device");
   return mode;
 }
 

@@ -35,8 +35,7 @@ std::vector<NetworkInterface> readNetworkInterfaces(const fs::path& sysRoot) {
     }
     if (const auto carrier = readDecimal(entry / "carrier")) interface.carrier = *carrier == 1;
     interface.administrativelyUp = (readHex(entry / "flags").value_or(0) & IFF_UP) != 0;
-    if (fs::exists(entry / "device"))
-      interface.devicePlace = resolveUnder(sysRoot, entry / "device");
+    interface.devicePlace = resolveUnder(sysRoot, entry / "device");
     interfaces.push_back(std::move(interface));
   }
   std::sort(interfaces.begin(), interfaces.end(),

@@ -2,6 +2,7 @@
 // a HD audio codec, a USB receiver behind a hub, Ethernet and Wi-Fi, one connected monitor.
 #include "tests/platform/linux/laptop_machine.h"
 
+#include <filesystem>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -401,6 +402,28 @@ TEST_F(LaptopMachine, StorageControllersByClass) {
                     {"Name", "NVMe SSD Controller SM981/PM981/PM983"},
                     {"PNPDeviceID", nvme}};
   EXPECT_EQ(rows("Win32_SCSIController"), std::vector<Row>{scsi});
+}
+
+TEST_F(LaptopMachine, LinksThatLoopCostOnlyTheirOwnFact) {
+  namespace fs = std::filesystem;
+  const fs::path devices = tree_.top() / "sys/devices";
+  tree_.addNetworkInterface("", "veth0", {{"ifindex", "5"}, {"type", "1"}});
+  fs::create_symlink("device", devices / "virtual/net/veth0/device");
+  fs::create_symlink("sda9", devices /
+                                 "pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/"
+                                 "sda/sda9");
+  fs::remove(devices / "pci0000:00/0000:00:02.0/graphics/fb0/device");
+  fs::create_symlink("device", devices / "pci0000:00/0000:00:02.0/graphics/fb0/device");
+
+  const auto adapters = rows("Win32_NetworkAdapter");
+  EXPECT_EQ(column(adapters, "NetConnectionID"),
+            (std::vector<std::string>{"enp0s31f6", "wlp0s20f3", "docker0", "veth0"}));
+  EXPECT_EQ(adapters.back().at("PNPDeviceID"), "ROOT\\NET\\0001");
+  EXPECT_EQ(column(rows("Win32_DiskDrive"), "Partitions"),
+            (std::vector<std::string>{"1", "1", "3"}));
+  const auto video = rows("Win32_VideoController");
+  ASSERT_EQ(video.size(), 1u);
+  EXPECT_EQ(video[0].at("CurrentHorizontalResolution"), kNull);
 }
 
 TEST_F(LaptopMachine, EachClassIsMadeOncePerProvider) {
