@@ -26,3 +26,7 @@ constexpr CIMTYPE CIM_FLAG_ARRAY = 0x2000;
 
 constexpr bool isCimArray(CIMTYPE type) { return (type & CIM_FLAG_ARRAY) != 0; }
 constexpr CIMTYPE cimElementType(CIMTYPE type) { return type & ~CIM_FLAG_ARRAY; }
+// Scalar types whose values are text: strings, datetimes and references (object paths).
+constexpr bool isCimTextType(CIMTYPE type) {
+  return type == CIM_STRING || type == CIM_DATETIME || type == CIM_REFERENCE;
+}

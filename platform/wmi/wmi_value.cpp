@@ -36,12 +36,8 @@ std::optional<IntegerRange> integerRange(CIMTYPE type) {
   }
 }
 
-bool isTextType(CIMTYPE type) {
-  return type == CIM_STRING || type == CIM_DATETIME || type == CIM_REFERENCE;
-}
-
 bool isKnownScalarType(CIMTYPE type) {
-  return integerRange(type) || isTextType(type) || type == CIM_UINT64 || type == CIM_REAL32 ||
+  return integerRange(type) || isCimTextType(type) || type == CIM_UINT64 || type == CIM_REAL32 ||
          type == CIM_REAL64 || type == CIM_BOOLEAN;
 }
 
@@ -52,7 +48,7 @@ bool fitsCimType(CIMTYPE type, const WmiValue::Scalar& scalar) {
     auto integer = std::get_if<std::int64_t>(&scalar);
     return integer && *integer >= range->lowest && *integer <= range->highest;
   }
-  if (isTextType(type)) return std::holds_alternative<std::wstring>(scalar);
+  if (isCimTextType(type)) return std::holds_alternative<std::wstring>(scalar);
   if (type == CIM_UINT64) return std::holds_alternative<std::uint64_t>(scalar);
   if (type == CIM_REAL32 || type == CIM_REAL64) return std::holds_alternative<double>(scalar);
   if (type == CIM_BOOLEAN) return std::holds_alternative<bool>(scalar);

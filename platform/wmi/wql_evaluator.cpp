@@ -7,10 +7,6 @@
 
 namespace {
 
-bool isTextType(CIMTYPE type) {
-  return type == CIM_STRING || type == CIM_DATETIME || type == CIM_REFERENCE;
-}
-
 bool isIntegerType(CIMTYPE type) {
   switch (type) {
     case CIM_SINT8:
@@ -67,7 +63,7 @@ HRESULT evaluateWql(const WmiProvider& provider, std::wstring_view queryText, Wq
   const WmiPropertyDefinition* condition = nullptr;
   if (query->where) {
     condition = wmiClass->findProperty(query->where->property);
-    if (!condition || !(isTextType(condition->type) || isIntegerType(condition->type))) {
+    if (!condition || !(isCimTextType(condition->type) || isIntegerType(condition->type))) {
       return WBEM_E_INVALID_QUERY;
     }
   }
