@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+// The levels below the root that lookups reach: vendor 1, device 2, subsystem 3; deeper
+// elements are not kept.
+inline constexpr int kDeepestKeptLevel = 3;
+
 // A run of bytes inside the text an IdTree keeps.
 struct TextSpan {
   std::uint32_t offset = 0;

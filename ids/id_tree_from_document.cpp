@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kDeepestKeptLevel = 3;  // root 0, vendor 1, device 2, subsystem 3
 constexpr const char* kAttributes = "<xmlattr>";
 
 // The reader files attributes, comments and text under keys like these; they are not elements.

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kDeepestKeptLevel = 3;  // root 0, vendor 1, device 2, subsystem 3
 constexpr std::int64_t kNotKept = -1;
 
 bool isWhitespace(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
