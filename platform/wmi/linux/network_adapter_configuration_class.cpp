@@ -30,7 +30,8 @@ std::vector<WmiInstance> instances(const LinuxMachine& machine) {
     const auto addresses = addressesOf(machine, interface.name);
     const bool ipEnabled = interface.administrativelyUp || addresses.has_value();
     WmiInstance instance;
-    setText(instance, "Description", adapter.description);
+    // Here Windows writes the numbered name ("... #2") that the adapter class calls Name.
+    setText(instance, "Description", adapter.name);
     setText(instance, "DNSHostName",
             ipEnabled && !shortHost.empty() ? std::optional(shortHost) : std::nullopt);
     setInteger(instance, "Index", CIM_UINT32, interface.index);

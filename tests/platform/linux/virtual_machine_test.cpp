@@ -1,6 +1,8 @@
 // The Linux provider on a virtual machine with virtio devices, no SMBIOS, no CPU cache
 // information, no USB, audio or display outputs, and a disk formatted without partitions.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,25 @@ TEST_F(VirtualMachine, VirtioNetworkAndDisplayThroughTheirPciFunctions) {
   EXPECT_EQ(video[0].at("AdapterRAM"), kNull);
   EXPECT_EQ(video[0].at("CurrentHorizontalResolution"), kNull);
   EXPECT_EQ(video[0].at("VideoModeDescription"), kNull);
+}
+
+TEST_F(VirtualMachine, RepeatedAdapterProductsAreNumberedInNameAndConfiguration) {
+  tree_.addPciFunction("pci0000:00/0000:00:06.0", 0x1af4, 0x1000, 0x1af4, 0x0001, 0x00, 0x020000,
+                       "virtio-pci");
+  tree_.addNetworkInterface("pci0000:00/0000:00:06.0/virtio2", "eth1",
+                            {{"ifindex", "3"}, {"type", "1"}});
+  std::vector<std::string> descriptions, names, configurations;
+  for (const Row& row : rows("Win32_NetworkAdapter")) {
+    descriptions.push_back(row.at("Description"));
+    names.push_back(row.at("Name"));
+  }
+  for (const Row& row : rows("Win32_NetworkAdapterConfiguration")) {
+    configurations.push_back(row.at("Description"));
+  }
+  EXPECT_EQ(descriptions, (std::vector<std::string>(2, "Virtio network device")));
+  const std::vector<std::string> numbered = {"Virtio network device", "Virtio network device #2"};
+  EXPECT_EQ(names, numbered);
+  EXPECT_EQ(configurations, numbered);
 }
 
 TEST_F(VirtualMachine, OperatingSystemFromFallbackFiles) {
