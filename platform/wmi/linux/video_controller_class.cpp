@@ -18,6 +18,10 @@ constexpr std::uint64_t kAdapterRamCap = 0xFFF00000;  // AdapterRAM is 32 bits w
 constexpr std::uint64_t kMemoryResource = 0x200;
 constexpr std::uint64_t kPrefetchable = 0x2000;
 
+// Windows drives an adapter it has no driver for, and the Bochs/QEMU standard display that no
+// vendor driver exists for, with its basic display driver.
+bool basicDisplay(const PciDevice& device) { return !device.driver || device.vendor == 0x1234; }
+
 // The driver provider Windows names for the common graphics vendors.
 std::optional<std::string> compatibility(const LinuxMachine& machine, const PciDevice& device) {
   static const std::map<std::uint16_t, std::string> kProviders = {
@@ -27,7 +31,7 @@ std::optional<std::string> compatibility(const LinuxMachine& machine, const PciD
       {0x15ad, "VMware, Inc."},
       {0x1af4, "Red Hat, Inc."},
       {0x1b36, "Red Hat, Inc."}};
-  if (!device.driver) return std::string("(Standard display types)");
+  if (basicDisplay(device)) return std::string("(Standard display types)");
   if (const auto found = kProviders.find(device.vendor); found != kProviders.end()) {
     return found->second;
   }
@@ -35,7 +39,7 @@ std::optional<std::string> compatibility(const LinuxMachine& machine, const PciD
 }
 
 std::optional<std::string> adapterName(const LinuxMachine& machine, const PciDevice& device) {
-  if (!device.driver) return std::string("Microsoft Basic Display Adapter");
+  if (basicDisplay(device)) return std::string("Microsoft Basic Display Adapter");
   const auto model = pciModel(machine, device);
   if (!model) return std::nullopt;
   static const std::map<std::uint16_t, std::string> kPrefixes = {

@@ -231,8 +231,9 @@ TEST_F(VirtualMachine, VirtioNetworkAndDisplayThroughTheirPciFunctions) {
 
   const auto video = rows("Win32_VideoController");
   ASSERT_EQ(video.size(), 1u);
-  EXPECT_EQ(video[0].at("AdapterCompatibility"), kNull);  // unknown vendor, no database name
-  EXPECT_EQ(video[0].at("Name"), kNull);
+  // Windows has no vendor driver for the standard display and uses its basic one.
+  EXPECT_EQ(video[0].at("AdapterCompatibility"), "(Standard display types)");
+  EXPECT_EQ(video[0].at("Name"), "Microsoft Basic Display Adapter");
   EXPECT_EQ(video[0].at("InstalledDisplayDrivers"), "bochs-drm");
   EXPECT_EQ(video[0].at("AdapterRAM"), kNull);
   EXPECT_EQ(video[0].at("CurrentHorizontalResolution"), kNull);
