@@ -50,11 +50,18 @@ std::optional<std::string> nonEmpty(std::optional<std::string> text) {
   return text;
 }
 
-std::optional<std::string> udevText(const std::map<std::string, std::string>& udev,
-                                    const char* key) {
+std::optional<std::string> udevValue(const std::map<std::string, std::string>& udev,
+                                     const char* key) {
   const auto found = udev.find(key);
   if (found == udev.end()) return std::nullopt;
-  return nonEmpty(trim(decodeUdevText(found->second)));
+  return found->second;
+}
+
+std::optional<std::string> udevText(const std::map<std::string, std::string>& udev,
+                                    const char* key) {
+  const auto value = udevValue(udev, key);
+  if (!value) return std::nullopt;
+  return nonEmpty(trim(decodeUdevText(*value)));
 }
 
 // The model as Windows' disk driver names it. The 40-character IDENTIFY model of an ATA disk
@@ -76,7 +83,7 @@ std::optional<std::string> diskModel(const fs::path& entry, const std::string& i
 std::optional<std::string> diskSerial(const fs::path& entry,
                                       const std::map<std::string, std::string>& udev) {
   if (auto serial = nonEmpty(readAttribute(entry / "device/serial"))) return serial;
-  if (const auto found = udev.find("ID_SERIAL_SHORT"); found != udev.end()) return found->second;
+  if (auto serial = udevValue(udev, "ID_SERIAL_SHORT")) return serial;
   // The unit serial number page: 4 header bytes, then the text.
   if (const auto page = readFileBytes(entry / "device/vpd_pg80"); page && page->size() > 4) {
     return nonEmpty(trim(page->substr(4)));
@@ -101,6 +108,7 @@ std::vector<DiskPartition> readPartitions(const fs::path& entry, const std::stri
         type != udev.end() && toLower(type->second) == kMicrosoftReservedType) {
       continue;
     }
+    partition.fileSystemUuid = udevValue(udev, "ID_FS_UUID");
     partitions.push_back(std::move(partition));
   }
   std::sort(partitions.begin(), partitions.end(),
@@ -127,6 +135,7 @@ std::vector<DiskDrive> readDiskDrives(const fs::path& sysRoot, const fs::path& r
     const auto udev = readUdevProperties(runRoot, "b" + disk.devNumber);
     disk.model = diskModel(entry, disk.interfaceType, udev);
     disk.serial = diskSerial(entry, udev);
+    disk.fileSystemUuid = udevValue(udev, "ID_FS_UUID");
     disk.partitions = readPartitions(entry, name, runRoot);
     disks.push_back(std::move(disk));
   }

@@ -12,6 +12,7 @@ struct DiskPartition {
   std::string devNumber;  // "259:2"
   std::uint64_t startSector = 0;
   std::uint64_t sizeSectors = 0;
+  std::optional<std::string> fileSystemUuid;  // udev's ID_FS_UUID
 };
 
 struct DiskDrive {
@@ -23,7 +24,8 @@ struct DiskDrive {
   std::string interfaceType;  // "IDE", "SCSI", "USB", "1394"
   std::optional<std::string> model;
   std::optional<std::string> serial;
-  std::vector<DiskPartition> partitions;  // as Windows lists them: by start sector, no MSR
+  std::optional<std::string> fileSystemUuid;  // of a disk formatted without partitions
+  std::vector<DiskPartition> partitions;      // as Windows lists them: by start sector, no MSR
 };
 
 // The physical disks under <sysRoot>/block in the order Windows numbers them here (SATA and

@@ -59,13 +59,28 @@ std::string fileSystem(const std::string& type) {
   return type;
 }
 
-// Windows' volume serial: FAT and exFAT carry it as "ABCD-1234", NTFS as the low half of its
-// 64-bit serial; other filesystems get the first eight digits of their UUID.
-std::optional<std::string> volumeSerial(const LinuxMachine& machine, const std::string& devNumber) {
+// The UUID udev gives the filesystem: a disk or partition's as read with the disks, else (a
+// mapped or RAID device) from udev's database.
+std::optional<std::string> fileSystemUuid(const LinuxMachine& machine,
+                                          const std::string& devNumber) {
+  for (const DiskDrive& disk : machine.diskDrives()) {
+    if (disk.devNumber == devNumber) return disk.fileSystemUuid;
+    for (const DiskPartition& partition : disk.partitions) {
+      if (partition.devNumber == devNumber) return partition.fileSystemUuid;
+    }
+  }
   const auto udev = readUdevProperties(machine.roots().run, "b" + devNumber);
   const auto found = udev.find("ID_FS_UUID");
   if (found == udev.end()) return std::nullopt;
-  const std::string uuid = toUpper(found->second);
+  return found->second;
+}
+
+// Windows' volume serial: FAT and exFAT carry it as "ABCD-1234", NTFS as the low half of its
+// 64-bit serial; other filesystems get the first eight digits of their UUID.
+std::optional<std::string> volumeSerial(const LinuxMachine& machine, const std::string& devNumber) {
+  const auto found = fileSystemUuid(machine, devNumber);
+  if (!found) return std::nullopt;
+  const std::string uuid = toUpper(*found);
   std::smatch match;
   if (std::regex_match(uuid, match, std::regex("([0-9A-F]{4})-([0-9A-F]{4})"))) {
     return match[1].str() + match[2].str();

@@ -3,6 +3,8 @@
 #include "tests/platform/linux/laptop_machine.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -189,6 +191,21 @@ TEST_F(LaptopMachine, DriveLettersForDiskFilesystemsAndShares) {
   EXPECT_EQ(disks[2].at("Size"), kNull);
   EXPECT_EQ(disks[4].at("Description"), "Removable Disk");
   EXPECT_EQ(disks[5].at("Description"), "Network Connection");
+}
+
+TEST_F(LaptopMachine, VolumeSerialsFromTheDiskReadingOrUdevForMappedDevices) {
+  std::ifstream in(tree_.top() / "proc/self/mountinfo");
+  const std::string mountinfo((std::istreambuf_iterator<char>(in)), {});
+  tree_.writeBytes("proc/self/mountinfo",
+                   mountinfo + "32 21 253:0 / /vault rw - ext4 /dev/mapper/vault rw\n");
+  tree_.write("run/udev/data/b253:0", "E:ID_FS_UUID=5e6f7a8b-1111-2222-3333-444455556666");
+  rows("Win32_DiskDrive");
+  // The disks' udev entries were read with the disks and are not read again.
+  std::filesystem::remove(tree_.top() / "run/udev/data/b259:1");
+  std::filesystem::remove(tree_.top() / "run/udev/data/b259:3");
+  EXPECT_EQ(
+      column(rows("Win32_LogicalDisk"), "VolumeSerialNumber"),
+      (std::vector<std::string>{"0A1B2C3D", "1A2B3C4D", kNull, kNull, kNull, kNull, "5E6F7A8B"}));
 }
 
 TEST_F(LaptopMachine, DiskDrivesInWindowsOrderWithTheirBus) {
