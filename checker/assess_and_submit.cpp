@@ -6,12 +6,12 @@
 #include <boost/asio/io_context.hpp>
 
 #include "assessment/submission_client.h"
+#include "checker/command_line.h"
 #include "checker/messages.h"
 #include "platform/information_message.h"
 
 namespace {
 
-constexpr const char* kNoFile = "NA";
 constexpr const char* kRequestPath = "/qdppost.php";
 constexpr const char* kSendingNotice = "Sending results\n";
 constexpr std::uint32_t kStatusOk = 200;

@@ -13,7 +13,6 @@ namespace po = boost::program_options;
 namespace {
 
 constexpr unsigned kHelpLineLength = 80;
-constexpr const char* kNoFile = "NA";
 
 bool entryExists(const std::string& path) {
   // An entry that cannot be examined (say, a parent without access rights) cannot be used

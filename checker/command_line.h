@@ -3,7 +3,10 @@
 #include <optional>
 #include <string>
 
-// The option values of one run. `input` and `load` hold "NA" when no file was named.
+// What `input` and `load` hold when no file was named.
+inline constexpr const char* kNoFile = "NA";
+
+// The option values of one run. `input` and `load` hold kNoFile when no file was named.
 struct RunConfiguration {
   std::string pciXml;
   std::string usbXml;
