@@ -127,7 +127,6 @@ CpuTopology readCpuTopology(const fs::path& procRoot, const fs::path& sysRoot) {
   }
   for (const auto& [id, facts] : packages) {
     CpuPackage package;
-    package.id = id;
     package.logicalProcessors = facts.logical;
     package.cores = static_cast<unsigned>(facts.cores.size());
     const auto level = [&](int number) -> std::optional<std::uint64_t> {

@@ -19,7 +19,6 @@ struct CpuIdentity {
 
 // One processor package (socket) with its online logical processors and cache totals in KB.
 struct CpuPackage {
-  int id = 0;
   unsigned logicalProcessors = 0;
   unsigned cores = 0;
   std::optional<std::uint64_t> l1Kb, l2Kb, l3Kb;  // nullopt when sysfs has no such cache

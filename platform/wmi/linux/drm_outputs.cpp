@@ -16,7 +16,6 @@ std::vector<DrmConnector> readDrmConnectors(const fs::path& sysRoot) {
     if (!name.starts_with("card") || dash == std::string::npos) continue;
     DrmConnector connector;
     connector.name = name;
-    connector.card = name.substr(0, dash);
     connector.connected = readAttribute(folder / name / "status") == "connected";
     const auto edid = readFileBytes(folder / name / "edid");
     connector.hasEdid = edid && !edid->empty();

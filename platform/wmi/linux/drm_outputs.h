@@ -9,7 +9,6 @@ namespace platform::linuxwmi {
 
 struct DrmConnector {
   std::string name;  // "card0-HDMI-A-1"
-  std::string card;  // "card0"
   bool connected = false;
   bool hasEdid = false;
 };

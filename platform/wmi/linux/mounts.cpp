@@ -56,7 +56,6 @@ std::vector<MountEntry> readMounts(const std::filesystem::path& procRoot) {
     fields >> mount.fileSystemType >> mount.source;
     if (mount.fileSystemType.empty()) continue;
     mount.devNumber = devNumber;
-    mount.root = unescape(root);
     mount.mountPoint = unescape(mountPoint);
     mount.source = unescape(mount.source);
     mounts.push_back(std::move(mount));

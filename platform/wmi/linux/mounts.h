@@ -11,7 +11,6 @@ namespace platform::linuxwmi {
 
 struct MountEntry {
   std::string devNumber;  // "259:2"
-  std::string root;       // the part of the filesystem mounted ("/" unless a bind mount)
   std::string mountPoint;
   std::string fileSystemType;
   std::string source;

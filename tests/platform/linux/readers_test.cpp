@@ -51,7 +51,7 @@ TEST(UdevText, EscapesAreUndone) {
 
 linuxwmi::MountEntry mount(const char* dev, const char* point, const char* type,
                            const char* source = "/dev/x") {
-  return {dev, "/", point, type, source};
+  return {dev, point, type, source};
 }
 
 TEST(DriveLetters, RootFirstThenDiskFilesystemsInMountOrder) {
@@ -95,7 +95,6 @@ TEST(Mountinfo, EscapedPathsAndOptionalFields) {
   const auto mounts = linuxwmi::readMounts(tree.roots().proc);
   ASSERT_EQ(mounts.size(), 2u);
   EXPECT_EQ(mounts[0].mountPoint, "/mnt with blanks");
-  EXPECT_EQ(mounts[0].root, "/mnt1");
   EXPECT_EQ(mounts[0].fileSystemType, "ext3");
   EXPECT_EQ(mounts[0].devNumber, "98:0");
   EXPECT_EQ(mounts[1].mountPoint, "/back\\slash");
