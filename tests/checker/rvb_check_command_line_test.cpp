@@ -18,6 +18,7 @@ const std::string kResponseMissing =
     kTitle + "command line option -i message [response xml file does not exist.]\n";
 const std::string kReportMissing =
     kTitle + "command line option -l message: [result xml file does not exist.]\n";
+const std::string kQuitting = "Unable to create IdResolver.  Quitting! ";
 
 std::string help() { return expectedHelpText(RVB_DEFAULT_SERVER_HOST) + "\n"; }
 
@@ -109,6 +110,19 @@ const Case kCases[] = {
      "",
      kReportMissing,
      1},
+    // These pass every check and stop only at the id files, which this folder lacks.
+    {"folder as the report passes the checks",
+     {"sfdc.xml", "saved/keep"},
+     {"-c", "-l", "saved"},
+     "",
+     kQuitting + "File ./pciids.xml doesn't exist\n",
+     0},
+    {"unique prefix names the pci file",
+     {"sfdc.xml"},
+     {"-c", "--pci", "ids.xml"},
+     "",
+     kQuitting + "File ids.xml doesn't exist\n",
+     0},
 };
 
 class RvbCheckCommandLine : public ::testing::TestWithParam<Case> {};
