@@ -92,7 +92,8 @@ std::vector<WmiInstance> instances(const LinuxMachine& machine) {
     setText(instance, "Description", caption(cpu, arch));
     setInteger(instance, "CurrentClockSpeed", CIM_UINT32, clockSpeed(topology));
     setInteger(instance, "MaxClockSpeed", CIM_UINT32, clockSpeed(topology));
-    setInteger(instance, "DataWidth", CIM_UINT16, cpu.longMode ? 64 : 32);
+    // Only x86 processors flag long mode; a 64-bit system needs a 64-bit processor anyway.
+    setInteger(instance, "DataWidth", CIM_UINT16, cpu.longMode || is64BitMachine(arch) ? 64 : 32);
     setText(instance, "DeviceID", "CPU" + std::to_string(i));
     setInteger(instance, "Family", CIM_UINT16, familyCode(cpu));
     const auto kb = [](const std::optional<std::uint64_t>& size) -> std::optional<std::int64_t> {

@@ -259,6 +259,22 @@ TEST_F(VirtualMachine, RepeatedAdapterProductsAreNumberedInNameAndConfiguration)
   EXPECT_EQ(configurations, numbered);
 }
 
+// A 64-bit ARM board: its cpuinfo has no "lm" flag, which only x86 processors carry.
+TEST(ArmBoard, ProcessorIsSixtyFourBitsWide) {
+  FakeMachineTree tree;
+  tree.write("proc/cpuinfo", "processor\t: 0\nBogoMIPS\t: 108.00\nFeatures\t: fp asimd\n");
+  tree.write("sys/devices/system/cpu/online", "0");
+  platform::linuxwmi::SystemQueries queries;
+  queries.facts = [] { return platform::linuxwmi::SystemFacts{"board", "6.6.8", "aarch64"}; };
+  const LinuxWmiProvider provider(
+      std::make_shared<LinuxMachine>(tree.roots(), queries, std::make_shared<FakeDeviceNames>()));
+  const auto processors = rowsOf(provider, "Win32_Processor");
+  ASSERT_EQ(processors.size(), 1u);
+  EXPECT_EQ(processors[0].at("Architecture"), "12");
+  EXPECT_EQ(processors[0].at("AddressWidth"), "64");
+  EXPECT_EQ(processors[0].at("DataWidth"), "64");
+}
+
 TEST_F(VirtualMachine, OperatingSystemFromFallbackFiles) {
   const Row system = {{"BuildNumber", "6.6.8-virt"},
                       {"Caption", "Alpine Linux v3.19"},
