@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kFirstX11TcpPort = 6000;
+constexpr int kLastTcpPort = 65535;
 
 class SocketHandle {
  public:
@@ -86,7 +87,9 @@ bool x11DisplayAccepts(const std::string& display) {
     const std::string path = "/tmp/.X11-unix/X" + number;
     return unixSocketAccepts(path, false) || unixSocketAccepts(path, true);
   }
-  return tcpPortAccepts(host, kFirstX11TcpPort + std::stoi(number));
+  const int displayNumber = std::atoi(number.substr(0, 5).c_str());
+  if (number.size() > 5 || kFirstX11TcpPort + displayNumber > kLastTcpPort) return false;
+  return tcpPortAccepts(host, kFirstX11TcpPort + displayNumber);
 }
 
 bool waylandDisplayAccepts(const std::string& display) {

@@ -111,7 +111,8 @@ TEST(DisplayReachable, X11DisplayOverTcp) {
 }
 
 TEST(DisplayReachable, X11DisplayThatNobodyServes) {
-  for (const char* display : {":65000", "127.0.0.1:59000", "nonsense", ":", ":x"}) {
+  for (const char* display : {":65000", "127.0.0.1:59000", "127.0.0.1:60000", "remote:99999999999",
+                              "nonsense", ":", ":x"}) {
     SCOPED_TRACE(display);
     EXPECT_FALSE(reachableWith(noDisplayBut("DISPLAY", display)));
   }
