@@ -23,7 +23,6 @@ constexpr const char* kResponsePath = "./response.xml";
 constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kHeadersEnd = "\r\n\r\n";
 constexpr const char* kProtocolPrefix = "http";
-constexpr std::uint32_t kStatusOk = 200;
 
 using boost::asio::ip::tcp;
 

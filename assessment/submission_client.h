@@ -31,6 +31,9 @@ using EndpointLookup = std::function<std::vector<boost::asio::ip::tcp::endpoint>
 // the event loop.
 class SubmissionClient {
  public:
+  // The only status that means the answer was stored.
+  static constexpr std::uint32_t kStatusOk = 200;
+
   // Creates (and empties) "./response.xml", builds the request and starts resolving `server`
   // ("host", "host:port" or "[v6addr]:port"; port 80 without one). An empty `lookup` uses the
   // system's resolver.

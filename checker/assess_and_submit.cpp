@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kRequestPath = "/qdppost.php";
 constexpr const char* kSendingNotice = "Sending results\n";
-constexpr std::uint32_t kStatusOk = 200;
 constexpr const char* kServerUnreachable =
     "Veltrane Enterprise Check server can not be reached at this time, please contact your "
     "Quillon sales/support and forward results.xml (in same directory as Rvb_Check.exe)";
@@ -48,7 +47,7 @@ void assessAndSubmit(boost::shared_ptr<AssessmentController> controller,
   if (statusCallback) (*statusCallback)(kSendingNotice);
   eventLoop.run();
 
-  if (client.statusCode() != kStatusOk) {
+  if (client.statusCode() != SubmissionClient::kStatusOk) {
     platform::showInformationMessage(kMessageTitle, kServerUnreachable);
   }
 }
