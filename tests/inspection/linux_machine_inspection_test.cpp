@@ -16,12 +16,13 @@
 #include "platform/wmi/linux/linux_wmi_provider.h"
 #include "platform/wmi/wmi_provider_registry.h"
 #include "tests/platform/linux/laptop_machine.h"
+#include "tests/support/report_section.h"
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
 
-using Instance = std::map<std::string, std::string>;
+using Instance = ReportInstance;
 
 class LaptopInspection : public ::testing::Test {
  protected:
@@ -39,16 +40,7 @@ class LaptopInspection : public ::testing::Test {
 
   // The instances of a section, each as its property texts.
   std::vector<Instance> section(const std::string& name) const {
-    std::vector<Instance> instances;
-    for (const auto& [node, content] : report_.front().second.get_child(name)) {
-      if (node == "<xmlattr>") continue;
-      Instance instance;
-      for (const auto& [property, value] : content) {
-        if (property != "<xmlattr>") instance[property] = value.data();
-      }
-      instances.push_back(instance);
-    }
-    return instances;
+    return reportSection(report_, name);
   }
 
   static std::vector<std::string> column(const std::vector<Instance>& instances,

@@ -19,13 +19,14 @@
 #include "inspection/collection_plan.h"
 #include "platform/wmi/linux/linux_wmi_provider.h"
 #include "platform/wmi/wmi_provider_registry.h"
+#include "tests/support/report_section.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
 
-using Instance = std::map<std::string, std::string>;
+using Instance = ReportInstance;
 
 // One inspection for all tests of this program, as one run of the checker makes it.
 class LiveInspection : public ::testing::Test {
@@ -50,16 +51,7 @@ class LiveInspection : public ::testing::Test {
   }
 
   static std::vector<Instance> section(const std::string& name) {
-    std::vector<Instance> instances;
-    for (const auto& [node, content] : report_->front().second.get_child(name)) {
-      if (node == "<xmlattr>") continue;
-      Instance instance;
-      for (const auto& [property, value] : content) {
-        if (property != "<xmlattr>") instance[property] = value.data();
-      }
-      instances.push_back(instance);
-    }
-    return instances;
+    return reportSection(*report_, name);
   }
 
   static std::optional<std::string> tool(const std::string& program,
