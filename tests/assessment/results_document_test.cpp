@@ -1,5 +1,6 @@
 #include "assessment/results_document.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -55,6 +56,17 @@ std::string readFile(const boost::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+ProgramResult xmllint(const boost::filesystem::path& file) {
+  return runProgram("/usr/bin/xmllint", {"--noout", file.string()}, file.parent_path());
+}
+
+// The report's bytes, after checking that an XML reader accepts them.
+std::string readWellFormedReport(const boost::filesystem::path& report) {
+  const ProgramResult lint = xmllint(report);
+  EXPECT_EQ(lint.exitStatus, 0) << lint.err;
+  return readFile(report);
+}
+
 const boost::filesystem::path kData = RVB_ASSESSMENT_TEST_DATA;
 const std::string kDeclarationUtf8 = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
@@ -88,7 +100,7 @@ TEST(ResultsDocument, FullReportMatchesTheExpectedBytes) {
   TemporaryDirectory dir;
   const auto report = dir.path() / "results.xml";
   writeResultsDocument(report, tasksOf(fullMachine()), (kData / "full_report_sfdc.xml").string());
-  EXPECT_EQ(readFile(report), readFile(kData / "full_report.xml"));
+  EXPECT_EQ(readWellFormedReport(report), readFile(kData / "full_report.xml"));
 }
 
 enum class Salesforce { kNotSet, kWritten, kMissing, kFolder };
@@ -200,7 +212,7 @@ TEST(ResultsDocument, FramingRules) {
     }
     const auto report = dir.path() / "results.xml";
     writeResultsDocument(report, tasksOf(c.sections), salesforceIdFile);
-    EXPECT_EQ(readFile(report), c.expected);
+    EXPECT_EQ(readWellFormedReport(report), c.expected);
   }
 }
 
@@ -236,9 +248,15 @@ TEST(ResultsDocument, ForbiddenControlCharactersBecomeQuestionMarks) {
     writeResultsDocument(report,
                          tasksOf({{"CPU_Information", "CPU", {{{"Name", {c.value, c.error}}}}}}),
                          std::nullopt);
-    EXPECT_EQ(readFile(report), kDeclarationUtf8 + "<Report>\n    <CPU_Information>\n" +
-                                    "        <CPU id=\"1\">\n            " + c.written +
-                                    "\n        </CPU>\n    </CPU_Information>\n</Report>\n");
+    // High bytes under the utf-8 declaration stay as they are, so only ASCII rows can pass a
+    // reader.
+    const bool ascii = std::all_of(c.value.begin(), c.value.end(), [](char byte) {
+      return static_cast<unsigned char>(byte) < 0x80;
+    });
+    EXPECT_EQ(ascii ? readWellFormedReport(report) : readFile(report),
+              kDeclarationUtf8 + "<Report>\n    <CPU_Information>\n" +
+                  "        <CPU id=\"1\">\n            " + c.written +
+                  "\n        </CPU>\n    </CPU_Information>\n</Report>\n");
   }
 }
 
@@ -247,13 +265,10 @@ TEST(ResultsDocument, ForbiddenCharacterFromTheSalesforceFileBecomesQuestionMark
   const auto sfdc = dir.writeFile("sfdc.xml", "<Account>x&#1;y</Account>");
   const auto report = dir.path() / "results.xml";
   writeResultsDocument(report, {}, sfdc.string());
-  EXPECT_EQ(readFile(report), kDeclarationUtf8 +
-                                  "<Report>\n    <sfdc>\n        <Account>x?y</Account>\n"
-                                  "    </sfdc>\n</Report>\n");
-}
-
-ProgramResult xmllint(const boost::filesystem::path& file) {
-  return runProgram("/usr/bin/xmllint", {"--noout", file.string()}, file.parent_path());
+  EXPECT_EQ(readWellFormedReport(report),
+            kDeclarationUtf8 +
+                "<Report>\n    <sfdc>\n        <Account>x?y</Account>\n"
+                "    </sfdc>\n</Report>\n");
 }
 
 TEST(ResultsDocument, ReportWithNastyValuesIsWellFormed) {
@@ -304,7 +319,7 @@ TEST(AssessmentControllerReport, WriteReportReplacesResultsXmlInTheWorkingFolder
   controller.setSalesforceIdFile("./sfdc.xml");
 
   EXPECT_EQ(controller.writeReport(), "./results.xml");
-  EXPECT_EQ(readFile(dir.path() / "results.xml"),
+  EXPECT_EQ(readWellFormedReport(dir.path() / "results.xml"),
             kDeclarationUtf8 +
                 "<Report>\n    <sfdc>\n        <Account>\n            <Id>7</Id>\n"
                 "        </Account>\n    </sfdc>\n    <CPU_Information>\n        <CPU id=\"1\">\n"
