@@ -103,6 +103,9 @@ TEST_F(ConsoleRunTest, InspectsSendsAndStoresTheAnswer) {
   const std::vector<std::string> ending(out.end() - 4, out.end());
   EXPECT_EQ(ending,
             (std::vector<std::string>{"", "Sending results", "", finalLine("results.xml")}));
+  const ProgramResult lint =
+      runProgram("/usr/bin/xmllint", {"--noout", "results.xml"}, folder_.path());
+  EXPECT_EQ(lint.exitStatus, 0) << "the report of this machine is well-formed: " << lint.err;
   const auto response = answer();
   EXPECT_EQ(response.get<std::string>("TavloReadyReport.<xmlattr>.version"), "3.0.0");
   EXPECT_GE(response.get_child("TavloReadyReport.CPU.Processor").count("Device"), 1u)
