@@ -32,10 +32,6 @@ class SystemInformationViaMiscellaneous
   bool collect() override;
   void print() override;
 
-  const boost::shared_ptr<std::vector<std::string>>& propertyNames() const {
-    return propertyNames_;
-  }
-
  private:
   boost::shared_ptr<std::vector<std::string>> propertyNames_;
   VersionReader readVersion_;
