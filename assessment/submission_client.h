@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,10 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/streambuf.hpp>
-#include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
+
+#include "assessment/response_file.h"
 
 // How long one exchange may take. Expiry fails the step that is waiting, like a network error.
 struct SubmissionTimeLimits {
@@ -26,9 +28,9 @@ using EndpointLookup = std::function<std::vector<boost::asio::ip::tcp::endpoint>
     const std::string& host, const std::string& service)>;
 
 // Posts a report to the compatibility server and streams the answer body into
-// "./response.xml". Every step runs while the caller runs `eventLoop`; no step throws or
-// prints, and the caller learns the outcome only from statusCode(). Must outlive the run of
-// the event loop.
+// "./response.xml", which receives it only once it has arrived whole. Every step runs while
+// the caller runs `eventLoop`; no step throws or prints, and the caller learns the outcome
+// only from statusCode(). Must outlive the run of the event loop.
 class SubmissionClient {
  public:
   // The only status that means the answer was stored.
@@ -43,7 +45,8 @@ class SubmissionClient {
   SubmissionClient(const SubmissionClient&) = delete;
   SubmissionClient& operator=(const SubmissionClient&) = delete;
 
-  // The code of the server's status line, or 0 when none was read or it was not HTTP.
+  // The code of the server's status line, or 0 when none was read, it was not HTTP, or a 200
+  // answer broke off or could not be stored.
   std::uint32_t statusCode() const { return status_; }
 
  private:
@@ -59,7 +62,9 @@ class SubmissionClient {
   void onHeaders(const boost::system::error_code& error, std::size_t headerBytes);
   void readContent();
   void onContent(const boost::system::error_code& error);
-  void storeReceived();
+  bool storeReceived();
+  void endAnswer(bool closedCleanly);
+  void fail();
   void finish();
 
   void noteProgress();
@@ -74,8 +79,10 @@ class SubmissionClient {
   boost::asio::ip::tcp::socket socket_;
   boost::asio::streambuf request_;
   boost::asio::streambuf response_;
-  boost::filesystem::ofstream responseStream_;
+  ResponseFile answer_;
   std::uint32_t status_ = 0;
+  std::optional<std::uintmax_t> announcedLength_;  // the answer's Content-Length, if any
+  std::uintmax_t bodyBytes_ = 0;
 
   Endpoints endpoints_;
   std::size_t position_ = 0;

@@ -5,6 +5,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include "assessment/response_file.h"
 #include "assessment/submission_client.h"
 #include "checker/command_line.h"
 #include "checker/messages.h"
@@ -33,8 +34,11 @@ void assessAndSubmit(boost::shared_ptr<AssessmentController> controller,
     try {
       reportPath = controller->writeReport();
     } catch (const std::exception& error) {
-      // Without a report there is nothing to send; the user hears why instead of a crash.
+      // Without a report there is nothing to send; the user hears why instead of a crash. The
+      // earlier answer goes, so the window does not show it as this run's verdict. No server
+      // was asked, so the message that blames it stays away.
       std::cerr << "Unable to write the report: " << error.what() << std::endl;
+      emptyResponseFile();
       return;
     }
   } else {

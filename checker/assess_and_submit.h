@@ -13,7 +13,8 @@
 // report; otherwise it sets `reportPath` to `load` and inspects nothing. Then it posts the
 // report to `url`, tells `statusCallback` (when it holds one) "Sending results\n", stores the
 // answer in "./response.xml", and shows the information message when the status is not 200.
-// A report that cannot be written is told on standard error and nothing is sent.
+// A report that cannot be written is told on standard error, nothing is sent, `reportPath`
+// stays empty and "./response.xml" is emptied.
 void assessAndSubmit(boost::shared_ptr<AssessmentController> controller,
                      const boost::filesystem::path& salesforceIdPath,
                      boost::filesystem::path& reportPath,

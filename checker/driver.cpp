@@ -83,7 +83,11 @@ int runChecker(int argc, const char* const argv[], const RunPreparation& prepare
   PreparationOutcome prepared =
       prepare(configuration, RunHandles{reportPath, statusCallback, progressCallback});
   if (const int* exitStatus = std::get_if<int>(&prepared)) return *exitStatus;
-  AssessmentFunction& assess = std::get<AssessmentFunction>(prepared);
+  bool assessed = false;
+  AssessmentFunction assess = [&assessed, &prepared] {
+    assessed = true;
+    std::get<AssessmentFunction>(prepared)();
+  };
 
   if (configuration.console) {
     runOnConsole(assess, statusCallback);
@@ -94,7 +98,11 @@ int runChecker(int argc, const char* const argv[], const RunPreparation& prepare
     runOnConsole(assess, statusCallback);
   }
 
-  std::cout << "Xml result saved to " << completePath(reportPath) << std::endl;
+  // An assessment that left no report path wrote no report, and there is none to point to. A
+  // run that showed a saved answer never assessed and keeps its line.
+  if (!assessed || !reportPath.empty()) {
+    std::cout << "Xml result saved to " << completePath(reportPath) << std::endl;
+  }
   CoUninitialize();
   return 0;
 }

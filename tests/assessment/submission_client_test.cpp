@@ -1,5 +1,8 @@
 #include "assessment/submission_client.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,6 +27,28 @@ using boost::asio::ip::tcp;
 
 const SubmissionTimeLimits kGenerousLimits{10s, 60s};
 const std::string kOkAnswer = "HTTP/1.0 200 OK\r\n\r\n<answer/>";
+
+// No file of this process may grow beyond `bytes` while the object lives, as on a full disk:
+// a write past the limit fails (the signal that would end the process is ignored meanwhile).
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  void (*previousHandler_)(int);
+  rlimit previous_{};
+};
 
 std::string expectedRequest(const std::string& host, const std::string& partContent,
                             std::size_t contentLength) {
@@ -71,6 +96,25 @@ class SubmissionClientTest : public ::testing::Test {
     boost::system::error_code error;
     const auto size = boost::filesystem::file_size(folder_.path() / "response.xml", error);
     return error ? 0 : size;
+  }
+
+  // The sizes of the files beside the report and the answer: an answer on its way in, or
+  // whatever an exchange left behind.
+  std::vector<std::uintmax_t> otherFileSizes() const {
+    std::vector<std::uintmax_t> sizes;
+    boost::system::error_code error;
+    for (const auto& entry : boost::filesystem::directory_iterator(folder_.path(), error)) {
+      const std::string name = entry.path().filename().string();
+      if (name == "results.xml" || name == "response.xml") continue;
+      const auto size = boost::filesystem::file_size(entry.path(), error);
+      if (!error) sizes.push_back(size);
+    }
+    return sizes;
+  }
+
+  // True while the first `size` bytes of the body are stored, but not in "./response.xml".
+  bool bodyArriving(std::uintmax_t size) const {
+    return otherFileSizes() == std::vector<std::uintmax_t>{size} && storedSize() == 0;
   }
 
   void writeReport(const std::string& content) { folder_.writeFile("results.xml", content); }
@@ -196,12 +240,37 @@ TEST_F(SubmissionClientTest, JudgesTheAnswerAndStoresOnlyTheBody) {
       {"closed before the status line", {}, 0, ""},
       {"closed inside the status line", {sendBytes("HTTP/1.0 200 OK")}, 0, ""},
       {"reset before the status line", {resetConnection()}, 0, ""},
-      {"closed inside the headers", {sendBytes("HTTP/1.0 200 OK\r\nServer: x\r\n")}, 200, ""},
+      {"closed inside the headers", {sendBytes("HTTP/1.0 200 OK\r\nServer: x\r\n")}, 0, ""},
       {"closed right after the headers", {sendBytes("HTTP/1.0 200 OK\r\n\r\n")}, 200, ""},
       {"body in many small pieces", inPieces("HTTP/1.0 200 OK\r\n\r\n", pieces), 200, pieces},
       {"reset during the body",
        {sendBytes("HTTP/1.0 200 OK\r\n\r\nfirst part"),
-        waitUntil([this] { return storedSize() == 10; }), resetConnection()},
+        waitUntil([this] { return bodyArriving(10); }), resetConnection()},
+       0,
+       ""},
+      {"closed before the announced length",
+       {sendBytes("HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\nfirst part")},
+       0,
+       ""},
+      {"announced length in another case and with blanks",
+       {sendBytes("HTTP/1.1 200 OK\r\ncontent-LENGTH:  20 \r\n\r\nfirst part")},
+       0,
+       ""},
+      {"the announced length",
+       {sendBytes("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nfirst part")},
+       200,
+       "first part"},
+      {"more than the announced length",
+       {sendBytes("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst part")},
+       200,
+       "first part"},
+      {"reset after the announced length",
+       {sendBytes("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nfirst part"),
+        waitUntil([this] { return bodyArriving(10); }), resetConnection()},
+       200,
+       "first part"},
+      {"length that is no number",
+       {sendBytes("HTTP/1.0 200 OK\r\nContent-Length: 20x\r\n\r\nfirst part")},
        200,
        "first part"},
   };
@@ -215,6 +284,43 @@ TEST_F(SubmissionClientTest, JudgesTheAnswerAndStoresOnlyTheBody) {
 
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.answer, c.answer);
+    EXPECT_TRUE(otherFileSizes().empty()) << "a partial answer was left behind";
+  }
+}
+
+TEST_F(SubmissionClientTest, AnAnswerThatCannotBeStoredIsAFailure) {
+  const std::string body(64, 'a');
+  const struct {
+    const char* name;
+    std::optional<rlim_t> fileSizeLimit;
+    bool responseIsFolder;
+  } cases[] = {
+      {"response.xml is a folder", std::nullopt, true},
+      {"no room for the answer", 16, false},
+  };
+  writeReport("x\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boost::filesystem::remove_all(folder_.path() / "response.xml");
+    if (c.responseIsFolder) boost::filesystem::create_directory(folder_.path() / "response.xml");
+    ScriptedHttpServer server({sendBytes("HTTP/1.0 200 OK\r\n\r\n" + body)});
+
+    std::uint32_t status = 0;
+    {
+      std::optional<ScopedFileSizeLimit> limit;
+      if (c.fileSizeLimit) limit.emplace(*c.fileSizeLimit);
+      boost::asio::io_context eventLoop;
+      SubmissionClient client(report_, eventLoop, server.url(), "/qdppost.php", kGenerousLimits);
+      eventLoop.run();
+      status = client.statusCode();
+    }
+
+    EXPECT_EQ(status, 0u);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0], expectedRequest(server.url(), "x\n\n", 135));
+    EXPECT_EQ(boost::filesystem::is_directory(folder_.path() / "response.xml"), c.responseIsFolder);
+    if (!c.responseIsFolder) EXPECT_EQ(storedAnswer(), "");
+    EXPECT_TRUE(otherFileSizes().empty()) << "a partial answer was left behind";
   }
 }
 
@@ -289,8 +395,9 @@ TEST_F(SubmissionClientTest, GivesUpWhenSendingFails) {
 TEST_F(SubmissionClientTest, TimeLimitsEndAServerThatStallsOrDrips) {
   const AnswerCase cases[] = {
       {"silent after the request", {holdOpen()}, 0, ""},
-      {"silent after the headers",
-       {sendBytes("HTTP/1.0 200 OK\r\n\r\nsome"), holdOpen()},
+      {"silent after the headers", {sendBytes("HTTP/1.0 200 OK\r\n\r\nsome"), holdOpen()}, 0, ""},
+      {"silent after the announced length",
+       {sendBytes("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nsome"), holdOpen()},
        200,
        "some"},
   };
@@ -303,6 +410,7 @@ TEST_F(SubmissionClientTest, TimeLimitsEndAServerThatStallsOrDrips) {
 
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.answer, c.answer);
+    EXPECT_TRUE(otherFileSizes().empty()) << "a partial answer was left behind";
   }
 }
 
@@ -319,9 +427,8 @@ TEST_F(SubmissionClientTest, WholeLimitEndsADrippingServer) {
     SCOPED_TRACE("drip inside the body");
     ScriptedHttpServer server({sendBytes("HTTP/1.0 200 OK\r\n\r\n"), dripForever("x", 5ms)});
     const Outcome outcome = submit(server.url(), {60s, 1s});
-    EXPECT_EQ(outcome.status, 200u);
-    EXPECT_FALSE(outcome.answer.empty());
-    EXPECT_EQ(outcome.answer.find_first_not_of('x'), std::string::npos);
+    EXPECT_EQ(outcome.status, 0u);
+    EXPECT_EQ(outcome.answer, "");
   }
 }
 

@@ -144,14 +144,16 @@ TEST_F(AssessAndSubmitTest, SaysNothingWithoutAStatusCallback) {
   EXPECT_EQ(readFile("response.xml"), "<answer/>");
 }
 
-TEST_F(AssessAndSubmitTest, ShowsTheInformationMessageWhenTheStatusIsNot200) {
+TEST_F(AssessAndSubmitTest, ShowsTheInformationMessageWhenNoWholeAnswerIsStored) {
   ScriptedHttpServer notFound({sendBytes("HTTP/1.0 404 Not Found\r\n\r\nmissing")});
+  ScriptedHttpServer cutShort({sendBytes("HTTP/1.0 200 OK\r\nContent-Length: 40\r\n\r\n<ans")});
   RefusingPort closedPort;
   const struct {
     const char* name;
     std::string url;
   } cases[] = {
       {"404 not found", notFound.url()},
+      {"answer cut short", cutShort.url()},
       {"nothing listening", closedPort.url()},
   };
   installCallbacks();
@@ -167,17 +169,29 @@ TEST_F(AssessAndSubmitTest, ShowsTheInformationMessageWhenTheStatusIsNot200) {
   }
 }
 
-TEST_F(AssessAndSubmitTest, SendsNothingWhenTheReportCannotBeWritten) {
+TEST_F(AssessAndSubmitTest, ShowsTheInformationMessageWhenTheAnswerCannotBeStored) {
+  ScriptedHttpServer server({sendBytes("HTTP/1.0 200 OK\r\n\r\n<answer/>")});
+  boost::filesystem::create_directory(folder_.path() / "response.xml");
+
+  run(server.url());
+
+  EXPECT_EQ(err_, kUnreachableMessage);
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(AssessAndSubmitTest, ReportThatCannotBeWrittenSendsNothingAndLeavesNoAnswer) {
   ScriptedHttpServer server({sendBytes("HTTP/1.0 200 OK\r\n\r\n<answer/>")});
   boost::filesystem::create_directory(folder_.path() / "results.xml");
   folder_.writeFile("response.xml", "<older answer/>");
 
   run(server.url());
 
+  // One line that says why; nothing was sent, so no message blames the server.
   EXPECT_EQ(err_.rfind("Unable to write the report: ", 0), 0u) << err_;
+  EXPECT_EQ(err_.find('\n'), err_.size() - 1) << err_;
   EXPECT_TRUE(reportPath_.empty());
   EXPECT_TRUE(server.requests().empty());
-  EXPECT_EQ(readFile("response.xml"), "<older answer/>");
+  EXPECT_EQ(readFile("response.xml"), "");
 }
 
 }  // namespace

@@ -34,6 +34,13 @@ PreparationOutcome prepareFakeRun(const RunConfiguration&, const RunHandles& han
   });
 }
 
+// An assessment that writes no report, as when the report cannot be written.
+void assessWithoutReport() { std::cout << "assess\n"; }
+
+PreparationOutcome prepareRunWithoutReport(const RunConfiguration&, const RunHandles&) {
+  return AssessmentFunction(&assessWithoutReport);
+}
+
 PreparationOutcome stopAtPreparation(const RunConfiguration&, const RunHandles&) {
   std::cout << "prepare\n";
   return 0;
@@ -171,6 +178,27 @@ TEST_F(DriverTest, RefusedCommandLineNeverPrepares) {
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err, "Use only -l or -i option, both are not allowed.");
   EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+TEST_F(DriverTest, NoFinalLineWhenTheAssessmentLeftNoReport) {
+  const auto display = displayEnvironment(true);
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string expectedOutput;
+  } cases[] = {
+      {"console", {"-c"}, "assess\n"},
+      {"window", {}, "ShowUiWindow(NA) begins\nassess\nShowUiWindow ends\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+
+    const Outcome outcome =
+        run(c.arguments, &prepareRunWithoutReport, FAKE_WINDOW_LIBRARY_COMPLETE);
+
+    EXPECT_EQ(outcome.out, c.expectedOutput);
+    EXPECT_EQ(outcome.exitStatus, 0);
+  }
 }
 
 TEST_F(DriverTest, FinalLineShowsTheCompleteReportPath) {
