@@ -12,6 +12,7 @@
 #include "tests/support/refusing_port.h"
 #include "tests/support/run_program.h"
 #include "tests/support/running_compatibility_server.h"
+#include "tests/support/scripted_http_server.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -125,6 +126,52 @@ TEST_F(ConsoleRunTest, UnreachableServerBringsTheInformationMessage) {
   EXPECT_EQ(out.back(), finalLine("results.xml"));
   EXPECT_TRUE(fs::exists(folder_.path() / "results.xml"));
   EXPECT_EQ(read("response.xml"), "");
+}
+
+TEST_F(ConsoleRunTest, ReportThatCannotBeWrittenLeavesNoVerdictAndNoPath) {
+  ScriptedHttpServer server({sendBytes("HTTP/1.0 200 OK\r\n\r\n<answer/>")});
+  fs::create_directory(folder_.path() / "results.xml");
+  fs::ofstream(folder_.path() / "response.xml") << "<older answer/>";
+
+  const ProgramResult result = check({"-c", "-r", server.url()});
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err.rfind("Unable to write the report: ", 0), 0u) << result.err;
+  EXPECT_EQ(lines(result.err).size(), 1u) << result.err;
+  EXPECT_EQ(result.out.find("Xml result saved to"), std::string::npos) << result.out;
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(read("response.xml"), "");
+}
+
+TEST_F(ConsoleRunTest, AnswerNotStoredWholeBringsTheInformationMessage) {
+  const struct {
+    const char* name;
+    std::string answer;
+    bool responseIsFolder;
+  } cases[] = {
+      {"answer cut short", "HTTP/1.0 200 OK\r\nContent-Length: 900\r\n\r\n<TavloReadyReport",
+       false},
+      {"response.xml is a folder", "HTTP/1.0 200 OK\r\n\r\n<TavloReadyReport/>", true},
+  };
+  fs::ofstream(folder_.path() / "saved.xml") << "<Report/>\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_.path() / "response.xml");
+    if (c.responseIsFolder) {
+      fs::create_directory(folder_.path() / "response.xml");
+    } else {
+      fs::ofstream(folder_.path() / "response.xml") << "<older answer/>";
+    }
+    ScriptedHttpServer server({sendBytes(c.answer)});
+
+    const ProgramResult result = check({"-c", "-r", server.url(), "--load=./saved.xml"});
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, kUnreachableMessage);
+    EXPECT_EQ(result.out, "Sending results\n\n" + finalLine("saved.xml") + "\n");
+    EXPECT_EQ(server.requests().size(), 1u);
+    if (!c.responseIsFolder) EXPECT_EQ(read("response.xml"), "");
+  }
 }
 
 TEST_F(ConsoleRunTest, LoadSendsTheSavedReportWithoutInspecting) {
