@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "platform/display.h"
+#include "platform/display/window_toolkit.h"
 
 namespace platform {
 
@@ -13,7 +13,7 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::load(const std::string& fileName
 }
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::loadWindowLibrary(const std::string& fileName) {
-  if (!displayReachable()) return nullptr;
+  if (!windowToolkitCanStart()) return nullptr;
   return load(fileName);
 }
 

@@ -12,8 +12,8 @@ class DynamicLibrary {
   // Null when the library cannot be loaded.
   static std::unique_ptr<DynamicLibrary> load(const std::string& fileName);
 
-  // Loads the window library, which counts as not loaded (null) when no display is reachable,
-  // because its toolkit could not start and would end the process.
+  // Loads the window library, which counts as not loaded (null) when its toolkit could not
+  // start here and would end the process.
   static std::unique_ptr<DynamicLibrary> loadWindowLibrary(const std::string& fileName);
 
   ~DynamicLibrary();
