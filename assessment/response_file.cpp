@@ -8,6 +8,8 @@ namespace fs = boost::filesystem;
 
 namespace {
 
+// Where the server's answer is kept for the window to read.
+constexpr const char* kResponsePath = "./response.xml";
 // In the answer's own folder, so that moving it into place is a rename on one file system.
 constexpr const char* kPartPattern = "response.xml.%%%%-%%%%-%%%%.part";
 

@@ -5,9 +5,6 @@
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/path.hpp>
 
-// Where the server's answer is kept for the window to read.
-inline constexpr const char* kResponsePath = "./response.xml";
-
 // Empties "./response.xml" (creating it when missing), so that no earlier answer outlives a
 // failed attempt; false when the file cannot be opened for writing.
 bool emptyResponseFile();
