@@ -28,7 +28,10 @@ std::string probeDotNetVersion() {
 std::string probeDotNetVersion(const std::wstring& windowsDirectory) {
   const std::wstring base = windowsDirectory + L"\\Microsoft.NET\\Framework";
   for (const wchar_t* version : kFrameworkVersions) {
-    if (boost::filesystem::exists(narrowPath(base + version))) {
+    // A folder that cannot be examined (no search right, a link loop) counts as absent: the
+    // version is one fact among many and must not end the inspection.
+    boost::system::error_code unexaminable;
+    if (boost::filesystem::exists(narrowPath(base + version), unexaminable)) {
       return narrowPath(version + 1);
     }
   }

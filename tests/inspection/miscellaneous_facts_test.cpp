@@ -2,6 +2,7 @@
 #include <tuple>
 #include <vector>
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,34 @@ TEST(DotNetProbe, NewestFrameworkFolderPresentWins) {
     }
     for (const auto& name : c.files) windows.writeFile("Microsoft.NET/Framework/" + name, "");
     EXPECT_EQ(probeDotNetVersion(wide(windows.path().string())), c.expected);
+  }
+}
+
+TEST(DotNetProbe, FolderThatCannotBeExaminedCountsAsAbsent) {
+  const struct Case {
+    const char* name;
+    std::vector<std::string> loopingLinks;
+    std::vector<std::string> folders;
+    const char* expected;
+  } cases[] = {
+      {"newest version loops, older one present", {"v3.5"}, {"v3.0"}, "v3.0"},
+      {"every version loops",
+       {"v3.5", "v3.0", "v2.0.50727", "v1.1.4322", "v1.0.3705"},
+       {},
+       ".NET_framework_NOT_Found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TemporaryDirectory windows;
+    const auto framework = windows.path() / "Microsoft.NET" / "Framework";
+    boost::filesystem::create_directories(framework);
+    for (const auto& folder : c.folders) boost::filesystem::create_directory(framework / folder);
+    for (const auto& link : c.loopingLinks) {
+      boost::filesystem::create_symlink(framework / link / "x", framework / link);
+    }
+    std::string version;
+    EXPECT_NO_THROW(version = probeDotNetVersion(wide(windows.path().string())));
+    EXPECT_EQ(version, c.expected);
   }
 }
 
