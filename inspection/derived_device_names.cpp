@@ -2,6 +2,7 @@
 #include <cctype>
 #include <string>
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/regex.hpp>
 
 #include "inspection/derived_device_facts.h"
@@ -9,6 +10,7 @@
 namespace {
 
 constexpr const char* kPnpDeviceId = "PNPDeviceID";
+constexpr const char* kPciBusPrefix = "PCI\\";
 
 const boost::regex& pciDevicePattern() {
   static const boost::regex pattern(R"(^PCI\\)");
@@ -74,13 +76,19 @@ bool addPciNames(const boost::shared_ptr<SystemInformationViaWmi>& collector,
       if (!id || !boost::regex_search(*id, ids, pciIdsPattern())) continue;
       const std::string vendorId = lower(ids[1]);
       const std::string deviceId = lower(ids[2]);
-      // SUBSYS_ carries the subsystem device id first; the key puts its vendor first.
-      const std::string subsystemKey = lower(ids[4]) + lower(ids[3]);
+      // Other buses carry the same fields (an audio codec's HDAUDIO\ id): the vendor is a PCI
+      // vendor, but the device is the codec's own number, which would name an unrelated PCI
+      // device, and the codec writes its subsystem vendor first.
+      const bool onPciBus = boost::starts_with(*id, kPciBusPrefix);
+      const std::string subsystemKey =
+          onPciBus ? lower(ids[4]) + lower(ids[3]) : lower(ids[3]) + lower(ids[4]);
       const std::string vendorName = pciResolver->getVendorName(vendorId);
-      const std::string deviceName = pciResolver->getDeviceName(vendorId, deviceId);
+      const std::string deviceName =
+          onPciBus ? pciResolver->getDeviceName(vendorId, deviceId) : kUnknownDevice;
       if (subsystemKey != "00000000") {
         insert(*instance, "SubSystem_Name",
-               pciResolver->getSubSystemName(vendorId, deviceId, subsystemKey));
+               onPciBus ? pciResolver->getSubSystemName(vendorId, deviceId, subsystemKey)
+                        : kUnknownSubSystem);
         insert(*instance, "SubSystem_Id", subsystemKey);
       }
       insert(*instance, "Vendor_Name", vendorName);

@@ -158,10 +158,11 @@ TEST_F(AddAudioFactsTest, NamesPciUsbAndAudioFunctionsAlike) {
       valuesOf(collected, "Vendor_Name"),
       (std::vector<std::optional<std::string>>{"Intel Corporation", "Logitech, Inc.",
                                                "Realtek Semiconductor Co., Ltd.", std::nullopt}));
+  // The codec's device number is its own, not a PCI device's, so it names nothing.
   EXPECT_EQ(valuesOf(collected, "Device_Name"),
             (std::vector<std::optional<std::string>>{
                 "7 Series/C216 Chipset Family High Definition Audio Controller", "Headset H390",
-                "ALC269 codec", std::nullopt}));
+                "Unknown Device", std::nullopt}));
   EXPECT_EQ(valuesOf(collected, "SubSystem_Name"),
             (std::vector<std::optional<std::string>>{"ThinkPad T430 audio", std::nullopt,
                                                      "Unknown SubSystem", std::nullopt}));

@@ -92,8 +92,8 @@ const Values kAudioNames = {{"PNPDeviceID", kAudioFunction},
                             {"Vendor_Id", "10ec"},
                             {"Device_Id", "0269"},
                             {"Vendor_Name", "Realtek Semiconductor Co., Ltd."},
-                            {"Device_Name", "ALC269 codec"},
-                            {"SubSystem_Id", "21fa17aa"},
+                            {"Device_Name", "Unknown Device"},
+                            {"SubSystem_Id", "17aa21fa"},
                             {"SubSystem_Name", "Unknown SubSystem"}};
 const Values kSubsystemNames = {{"PNPDeviceID", kSubsystemPci},
                                 {"Vendor_Id", "1af4"},
@@ -160,7 +160,9 @@ TEST_F(DerivedDeviceNamesTest, KeepUsbDevicesKeepsHubsWithoutIds) {
   EXPECT_EQ(derivedEntries(*collector), expected);
 }
 
-// Unanchored, the PCI pattern also names the other buses' ids that carry the same fields.
+// Unanchored, the PCI pattern also finds the other buses' ids that carry the same fields; of
+// those only the vendor is a PCI number (the fixture's PCI device 10ec:0269 must not name the
+// codec 0269), and their subsystem is written vendor first.
 TEST_F(DerivedDeviceNamesTest, AddPciNamesNamesEveryIdWithTheFields) {
   auto collector = collectWith(boost::bind(&addPciNames, _1, pci_));
   const std::vector<Values> expected = {kLaptopNames,
