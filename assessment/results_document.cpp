@@ -1,12 +1,16 @@
 #include "assessment/results_document.h"
 
-#include <ios>
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <locale>
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 #include <boost/thread/lock_guard.hpp>
+
+#include "assessment/salesforce_id_file.h"
+#include "platform/wmi/ansi_code_page.h"
 
 namespace {
 
@@ -15,22 +19,36 @@ namespace pt = boost::property_tree;
 const char kReportFile[] = "./results.xml";
 const char kOperatingSystemSection[] = "OperatingSystem_Information";
 
+const std::string kEncodingPrefix = "Windows-";
+const std::string kAnsiEncoding = kEncodingPrefix + kAnsiCodePage;
+
 // XML 1.0 allows no control character but tab, line feed and carriage return, not even as a
 // character reference, and device strings do carry them; one would make the report unreadable.
-bool isForbiddenInXml(char c) {
+// Under the checker's own code page the five bytes it leaves undefined are unreadable too.
+bool isForbiddenInXml(char c, bool ansiCodePage) {
   const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+  if (byte < 0x20) return byte != '\t' && byte != '\n' && byte != '\r';
+  return ansiCodePage &&
+         (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D);
 }
 
-void replaceForbiddenCharacters(pt::ptree& node) {
+void replaceForbiddenCharacters(pt::ptree& node, bool ansiCodePage) {
   for (char& c : node.data()) {
-    if (isForbiddenInXml(c)) {
+    if (isForbiddenInXml(c, ansiCodePage)) {
       c = '?';
     }
   }
   for (auto& child : node) {
-    replaceForbiddenCharacters(child.second);
+    replaceForbiddenCharacters(child.second, ansiCodePage);
   }
+}
+
+// A code set names a code page only as a number; anything else would make the declaration
+// name an encoding no reader knows.
+bool isCodePageNumber(const std::string& codeSet) {
+  return !codeSet.empty() && std::all_of(codeSet.begin(), codeSet.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c));
+  });
 }
 
 std::string debugInfo(const PropertyMap& instance) {
@@ -59,8 +77,8 @@ void addSection(pt::ptree& report, SystemInformationCollector& collector, std::s
     }
     if (collector.sectionName() == kOperatingSystemSection) {
       const auto codeSet = instance->find("CodeSet");
-      if (codeSet != instance->end()) {
-        encoding = "Windows-" + codeSet->second.value;
+      if (codeSet != instance->end() && isCodePageNumber(codeSet->second.value)) {
+        encoding = kEncodingPrefix + codeSet->second.value;
       }
     }
     if (hasError) {
@@ -77,18 +95,12 @@ bool addSalesforceId(pt::ptree& report, const std::string& salesforceIdFile) {
   if (!boost::filesystem::exists(salesforceIdFile, unreachable)) {
     return false;
   }
-  pt::ptree salesforce;
   try {
-    pt::read_xml(salesforceIdFile, salesforce, 0, std::locale());
+    report.put_child("sfdc", readSalesforceIdFile(salesforceIdFile));
   } catch (const pt::xml_parser_error& error) {
     std::cerr << "Failed parsing Saleforce XML: " << error.what() << std::endl;
     return false;
-  } catch (const std::ios_base::failure& error) {
-    // A folder passes the existence test and fails only on the first read.
-    std::cerr << "Failed parsing Saleforce XML: " << error.what() << std::endl;
-    return false;
   }
-  report.put_child("sfdc", salesforce);
   return true;
 }
 
@@ -96,7 +108,9 @@ void writeResultsDocument(const boost::filesystem::path& file,
                           const AssessmentController::TaskList& tasks,
                           const std::optional<std::string>& salesforceIdFile) {
   pt::ptree document;
-  std::string encoding = "utf-8";
+  // Every text of the report has been narrowed to the checker's code page; only the operating
+  // system's code set may name another.
+  std::string encoding = kAnsiEncoding;
   pt::ptree& report = document.put("Report", "");
   if (salesforceIdFile) {
     addSalesforceId(report, *salesforceIdFile);
@@ -104,7 +118,7 @@ void writeResultsDocument(const boost::filesystem::path& file,
   for (const auto& collector : tasks) {
     addSection(report, *collector, encoding);
   }
-  replaceForbiddenCharacters(document);
+  replaceForbiddenCharacters(document, encoding == kAnsiEncoding);
   pt::write_xml(file.string(), document, std::locale(),
                 pt::xml_writer_make_settings<std::string>(' ', 4, encoding));
 }

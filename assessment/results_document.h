@@ -8,8 +8,8 @@
 
 #include "assessment/assessment_controller.h"
 
-// Copies the salesforce file, parsed, as the child "sfdc" of `report`; false when the file is
-// missing or not well-formed XML, leaving `report` as it was.
+// Copies the salesforce file, parsed and in the checker's code page, as the child "sfdc" of
+// `report`; false when the file is missing or not well-formed XML, leaving `report` as it was.
 bool addSalesforceId(boost::property_tree::ptree& report, const std::string& salesforceIdFile);
 
 // Writes the report of `tasks` to `file`, with the salesforce file copied in when given.

@@ -1,14 +1,13 @@
 #include "inspection/wmi_com_wrapper.h"
 
 #include <cstdint>
-#include <optional>
 #include <sstream>
 
 #include <boost/make_shared.hpp>
 
+#include "platform/wmi/ansi_code_page.h"
 #include "platform/wmi/bstr.h"
 #include "platform/wmi/com.h"
-#include "platform/wmi/default_locale_text.h"
 #include "platform/wmi/safe_array.h"
 #include "platform/wmi/variant.h"
 
@@ -29,10 +28,6 @@ std::string codeText(HRESULT code) {
   std::ostringstream message;
   message << opening << codeText(code) << "]";
   throw WmiComWrapperException(message.str());
-}
-
-std::wstring widened(const std::string& narrow) {
-  return wideFromDefaultLocale(narrow).value_or(std::wstring());
 }
 
 // The elements of a string array in index order, joined with single blanks; empty when the
@@ -113,7 +108,7 @@ void WmiComWrapper::disconnect() {
 void WmiComWrapper::executeQuery(const std::string& queryText) {
   lastQuery_ = queryText;
   BString language(kQueryLanguage);
-  BString query(widened(queryText));
+  BString query(wideFromAnsiCodePage(queryText));
   HRESULT result = services_->ExecQuery(language.get(), query.get(),
                                         WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
                                         nullptr, enumerator_.ReleaseAndGetAddressOf());
@@ -159,14 +154,11 @@ void WmiComWrapper::readResults(const std::vector<std::string>& propertyNames,
 
 std::string WmiComWrapper::getPropertyText(IWbemClassObject* object,
                                            const std::string& propertyName) {
-  std::optional<std::wstring> wideName = wideFromDefaultLocale(propertyName);
-  if (!wideName) {
-    throw WmiComWrapperException("Failed converting property to wide character value");
-  }
+  const std::wstring wideName = wideFromAnsiCodePage(propertyName);
 
   ScopedVariant value;
   CIMTYPE type = CIM_EMPTY;
-  HRESULT result = object->Get(wideName->c_str(), 0, value.get(), &type, nullptr);
+  HRESULT result = object->Get(wideName.c_str(), 0, value.get(), &type, nullptr);
   if (FAILED(result)) {
     std::ostringstream message;
     if (result == WBEM_E_NOT_FOUND) {
@@ -194,11 +186,6 @@ std::string WmiComWrapper::getPropertyText(IWbemClassObject* object,
     text = value->bstrVal ? value->bstrVal : L"";
   }
 
-  std::optional<std::string> narrow = narrowToDefaultLocale(text);
-  if (!narrow) {
-    std::ostringstream message;
-    message << "Failed converting value back to string [" << propertyName << "] property";
-    throw WmiComWrapperException(message.str());
-  }
-  return *narrow;
+  // What the code page cannot hold becomes "?", as Windows' own conversion does it.
+  return narrowToAnsiCodePage(text);
 }

@@ -1,9 +1,9 @@
 #include "platform/wmi/variant.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "platform/wmi/real_number.h"
 #include "platform/wmi/safe_array.h"
 
 namespace {
@@ -12,10 +12,9 @@ std::wstring decimal(auto number) { return std::to_wstring(number); }
 
 // Windows writes reals with a fixed number of significant digits, in exponent form
 // ("1E+20") only when the plain form would be too long.
-std::wstring realText(double number, int significantDigits) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*G", significantDigits, number);
-  return std::wstring(buffer, buffer + std::char_traits<char>::length(buffer));
+std::wstring realWideText(double number, int significantDigits) {
+  const std::string text = realText(number, significantDigits);
+  return std::wstring(text.begin(), text.end());
 }
 
 std::optional<std::wstring> textOf(const VARIANT& value) {
@@ -39,9 +38,9 @@ std::optional<std::wstring> textOf(const VARIANT& value) {
     case VT_UI8:
       return decimal(value.ullVal);
     case VT_R4:
-      return realText(value.fltVal, 7);
+      return realWideText(value.fltVal, 7);
     case VT_R8:
-      return realText(value.dblVal, 15);
+      return realWideText(value.dblVal, 15);
     case VT_BOOL:
       return decimal(value.boolVal);
     case VT_BSTR:

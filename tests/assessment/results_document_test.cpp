@@ -1,6 +1,5 @@
 #include "assessment/results_document.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -68,7 +67,8 @@ std::string readWellFormedReport(const boost::filesystem::path& report) {
 }
 
 const boost::filesystem::path kData = RVB_ASSESSMENT_TEST_DATA;
-const std::string kDeclarationUtf8 = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+// Without a code set from the operating system, the code page every text was narrowed to.
+const std::string kDeclarationAnsi = "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\n";
 
 // Sections that exercise every layout rule: errors, escapes, blanks-only text, two instances,
 // an empty section, the code set, an empty instance and an error instance.
@@ -121,46 +121,54 @@ TEST(ResultsDocument, FramingRules) {
       "        </CPU>\n"
       "    </CPU_Information>\n";
   const Case cases[] = {
-      {"nothing at all", {}, Salesforce::kNotSet, "", kDeclarationUtf8 + "<Report/>\n"},
+      {"nothing at all", {}, Salesforce::kNotSet, "", kDeclarationAnsi + "<Report/>\n"},
       {"no salesforce file set",
        {cpu},
        Salesforce::kNotSet,
        "",
-       kDeclarationUtf8 + "<Report>\n" + cpuXml + "</Report>\n"},
+       kDeclarationAnsi + "<Report>\n" + cpuXml + "</Report>\n"},
       {"salesforce file gone",
        {cpu},
        Salesforce::kMissing,
        "",
-       kDeclarationUtf8 + "<Report>\n" + cpuXml + "</Report>\n"},
+       kDeclarationAnsi + "<Report>\n" + cpuXml + "</Report>\n"},
       {"salesforce path is a folder",
        {cpu},
        Salesforce::kFolder,
        "",
-       kDeclarationUtf8 + "<Report>\n" + cpuXml + "</Report>\n"},
+       kDeclarationAnsi + "<Report>\n" + cpuXml + "</Report>\n"},
       {"salesforce file not well formed",
        {cpu},
        Salesforce::kWritten,
        "<Account><Name>open</Account>",
-       kDeclarationUtf8 + "<Report>\n" + cpuXml + "</Report>\n"},
+       kDeclarationAnsi + "<Report>\n" + cpuXml + "</Report>\n"},
       {"indented salesforce file keeps its whitespace as text",
        {},
        Salesforce::kWritten,
        "<Account>\n    <Id>7</Id>\n</Account>\n",
-       kDeclarationUtf8 + "<Report>\n    <sfdc>\n        <Account>\n            \n    \n\n" +
+       kDeclarationAnsi + "<Report>\n    <sfdc>\n        <Account>\n            \n    \n\n" +
            "            <Id>7</Id>\n        </Account>\n    </sfdc>\n</Report>\n"},
       {"salesforce root named sfdc nests",
        {cpu},
        Salesforce::kWritten,
        "<sfdc><Id>7</Id></sfdc>",
-       kDeclarationUtf8 + "<Report>\n    <sfdc>\n        <sfdc>\n            <Id>7</Id>\n" +
+       kDeclarationAnsi + "<Report>\n    <sfdc>\n        <sfdc>\n            <Id>7</Id>\n" +
            "        </sfdc>\n    </sfdc>\n" + cpuXml + "</Report>\n"},
       {"operating system without CodeSet",
        {{"OperatingSystem_Information", "OperatingSystem", {{{"Caption", {"Debian", ""}}}}}},
        Salesforce::kNotSet,
        "",
-       kDeclarationUtf8 +
+       kDeclarationAnsi +
            "<Report>\n    <OperatingSystem_Information>\n        <OperatingSystem id=\"1\">\n"
            "            <Caption>Debian</Caption>\n        </OperatingSystem>\n"
+           "    </OperatingSystem_Information>\n</Report>\n"},
+      {"operating system with an empty CodeSet",
+       {{"OperatingSystem_Information", "OperatingSystem", {{{"CodeSet", {"", ""}}}}}},
+       Salesforce::kNotSet,
+       "",
+       kDeclarationAnsi +
+           "<Report>\n    <OperatingSystem_Information>\n        <OperatingSystem id=\"1\">\n"
+           "            <CodeSet/>\n        </OperatingSystem>\n"
            "    </OperatingSystem_Information>\n</Report>\n"},
       {"later operating-system instance wins",
        {{"OperatingSystem_Information",
@@ -179,14 +187,14 @@ TEST(ResultsDocument, FramingRules) {
        {{"CPU_Information", "CPU", {{{"CodeSet", {"1252", ""}}}}}},
        Salesforce::kNotSet,
        "",
-       kDeclarationUtf8 + "<Report>\n    <CPU_Information>\n        <CPU id=\"1\">\n"
+       kDeclarationAnsi + "<Report>\n    <CPU_Information>\n        <CPU id=\"1\">\n"
                           "            <CodeSet>1252</CodeSet>\n        </CPU>\n"
                           "    </CPU_Information>\n</Report>\n"},
       {"ids restart in every section",
        {cpu, {"Video_Information", "Video", {{{"Name", {"a", ""}}}, {{"Name", {"b", ""}}}}}, cpu},
        Salesforce::kNotSet,
        "",
-       kDeclarationUtf8 + "<Report>\n" + cpuXml +
+       kDeclarationAnsi + "<Report>\n" + cpuXml +
            "    <Video_Information>\n"
            "        <Video id=\"1\">\n            <Name>a</Name>\n        </Video>\n"
            "        <Video id=\"2\">\n            <Name>b</Name>\n        </Video>\n"
@@ -236,6 +244,8 @@ TEST(ResultsDocument, ForbiddenControlCharactersBecomeQuestionMarks) {
       {"tab, line feed and carriage return kept", "a\tb\nc\rd", "", "<Name>a\tb\nc\rd</Name>"},
       {"everything else byte for byte", "\x7f\x80\xe9\xff&", "",
        "<Name>\x7f\x80\xe9\xff&amp;</Name>"},
+      {"bytes the code page leaves undefined", "\x81\x8d\x8f\x90\x9d", "",
+       "<Name>" + std::string(5, '?') + "</Name>"},
       {"error texts too", "v",
        "bad\x01"
        "byte",
@@ -248,13 +258,8 @@ TEST(ResultsDocument, ForbiddenControlCharactersBecomeQuestionMarks) {
     writeResultsDocument(report,
                          tasksOf({{"CPU_Information", "CPU", {{{"Name", {c.value, c.error}}}}}}),
                          std::nullopt);
-    // High bytes under the utf-8 declaration stay as they are, so only ASCII rows can pass a
-    // reader.
-    const bool ascii = std::all_of(c.value.begin(), c.value.end(), [](char byte) {
-      return static_cast<unsigned char>(byte) < 0x80;
-    });
-    EXPECT_EQ(ascii ? readWellFormedReport(report) : readFile(report),
-              kDeclarationUtf8 + "<Report>\n    <CPU_Information>\n" +
+    EXPECT_EQ(readWellFormedReport(report),
+              kDeclarationAnsi + "<Report>\n    <CPU_Information>\n" +
                   "        <CPU id=\"1\">\n            " + c.written +
                   "\n        </CPU>\n    </CPU_Information>\n</Report>\n");
   }
@@ -266,9 +271,60 @@ TEST(ResultsDocument, ForbiddenCharacterFromTheSalesforceFileBecomesQuestionMark
   const auto report = dir.path() / "results.xml";
   writeResultsDocument(report, {}, sfdc.string());
   EXPECT_EQ(readWellFormedReport(report),
-            kDeclarationUtf8 +
+            kDeclarationAnsi +
                 "<Report>\n    <sfdc>\n        <Account>x?y</Account>\n"
                 "    </sfdc>\n</Report>\n");
+}
+
+// The text an XML reader finds at `path` in the report, as UTF-8.
+std::string readBack(const boost::filesystem::path& report, const std::string& path) {
+  const ProgramResult read =
+      runProgram("/usr/bin/xmllint", {"--xpath", "string(" + path + ")", report.string()},
+                 report.parent_path());
+  EXPECT_EQ(read.exitStatus, 0) << read.err;
+  return read.out.ends_with('\n') ? read.out.substr(0, read.out.size() - 1) : read.out;
+}
+
+TEST(ResultsDocument, SalesforceTextReadsBackAsWritten) {
+  const struct Case {
+    const char* name;
+    std::string file;
+    std::string readBack;
+  } cases[] = {
+      {"UTF-8 without declaration", "<Account><Name>M\xC3\xBCller & S\xC3\xB6hne</Name></Account>",
+       "M\xC3\xBCller & S\xC3\xB6hne"},
+      {"UTF-8 declared, with a byte-order mark",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+       "<Account><Name>Caf\xC3\xA9 \xE2\x84\xA2</Name></Account>",
+       "Caf\xC3\xA9 \xE2\x84\xA2"},
+      {"ISO-8859-1 declared",
+       "<?xml version='1.0' encoding='ISO-8859-1'?><Account><Name>M\xFCller</Name></Account>",
+       "M\xC3\xBCller"},
+      {"windows-1252 declared",
+       "<?xml version=\"1.0\" encoding=\"windows-1252\"?><Account><Name>\x80 \x93x\x94</Name>"
+       "</Account>",
+       "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"},
+      {"character references", "<Account><Name>&#252;&#x2122;&#x101;</Name></Account>",
+       "\xC3\xBC\xE2\x84\xA2?"},
+      {"outside the code page", "<Account><Name>\xC4\x81\xE4\xB8\xAD</Name></Account>", "??"},
+      {"bytes that spell no UTF-8",
+       "<Account><Name>a\xFC\xC3"
+       "b</Name></Account>",
+       "a??b"},
+      {"attribute values too", "<Account Owner=\"J\xC3\xBCrgen\"><Name>x</Name></Account>",
+       "J\xC3\xBCrgen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    const auto report = dir.path() / "results.xml";
+    writeResultsDocument(report, {}, dir.writeFile("sfdc.xml", c.file).string());
+    readWellFormedReport(report);
+    const bool attribute = c.file.find("Owner=") != std::string::npos;
+    EXPECT_EQ(
+        readBack(report, attribute ? "/Report/sfdc/Account/@Owner" : "/Report/sfdc/Account/Name"),
+        c.readBack);
+  }
 }
 
 TEST(ResultsDocument, ReportWithNastyValuesIsWellFormed) {
@@ -320,7 +376,7 @@ TEST(AssessmentControllerReport, WriteReportReplacesResultsXmlInTheWorkingFolder
 
   EXPECT_EQ(controller.writeReport(), "./results.xml");
   EXPECT_EQ(readWellFormedReport(dir.path() / "results.xml"),
-            kDeclarationUtf8 +
+            kDeclarationAnsi +
                 "<Report>\n    <sfdc>\n        <Account>\n            <Id>7</Id>\n"
                 "        </Account>\n    </sfdc>\n    <CPU_Information>\n        <CPU id=\"1\">\n"
                 "            <Name>x</Name>\n        </CPU>\n    </CPU_Information>\n</Report>\n");

@@ -12,8 +12,10 @@
 #include "assessment/assessment_controller.h"
 #include "ids/id_resolver.h"
 #include "platform/wmi/snapshot/scoped_snapshot.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/test_snapshots.h"
 
 namespace {
 
@@ -165,6 +167,50 @@ TEST_F(CollectionPlan, OlderSystemsAskForNoThirdLevelCache) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NE(texts[0].find("L2CacheSize,L2CacheSpeed,Manufacturer,Name"), std::string::npos)
       << texts[0];
+}
+
+// The text of the report an XML reader sees: how many elements hold exactly `utf8Text`.
+std::string elementsHolding(const boost::filesystem::path& report, const std::string& utf8Text) {
+  const ProgramResult count = runProgram(
+      "/usr/bin/xmllint", {"--xpath", "count(//*[.='" + utf8Text + "'])", report.string()},
+      report.parent_path());
+  EXPECT_EQ(count.exitStatus, 0) << count.err;
+  return count.out;
+}
+
+// Whatever the machine gives, failing collectors included, the report declares the bytes it
+// holds: an XML reader accepts it and reads the accented names back.
+TEST(CollectionPlanReport, EverySnapshotMachineGivesAReadableReport) {
+  const struct Case {
+    const char* machine;
+    std::string text;
+  } cases[] = {
+      {"desktop.xml",
+       "P\xC3\xA9riph\xC3\xA9rique d\xE2\x80\x99"
+       "entr\xC3\xA9"
+       "e USB"},
+      {"virtual_machine.xml", "Red Hat QXL controller"},
+      // Its operating-system collector fails, so no code set names the encoding.
+      {"failing_machine.xml", "Pilote de p\xC3\xA9riph\xC3\xA9rique de stockage de masse USB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine);
+    const ScopedSnapshot machine(snapshotFile(c.machine));
+    const TemporaryDirectory folder;
+    const auto controller = boost::make_shared<AssessmentController>();
+    buildCollectionPlan(
+        controller,
+        boost::make_shared<PciIdResolver>(std::string(RVB_TEST_DATA) + "/ids/sample_pciids.xml"),
+        boost::make_shared<UsbIdResolver>(std::string(RVB_TEST_DATA) + "/ids/sample_usbids.xml"),
+        [] { return true; });
+    controller->runTasks({}, {});
+    const ScopedWorkingDirectory inFolder(folder.path());
+    const auto report = folder.path() / controller->writeReport();
+    const ProgramResult lint =
+        runProgram("/usr/bin/xmllint", {"--noout", report.string()}, folder.path());
+    EXPECT_EQ(lint.exitStatus, 0) << lint.err;
+    EXPECT_NE(elementsHolding(report, c.text), "0");
+  }
 }
 
 TEST(WindowsVersion, NewerThan52FromVersion6On) {

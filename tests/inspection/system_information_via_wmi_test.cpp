@@ -404,9 +404,7 @@ TEST(SystemInformationViaWmiSnapshotTest, TheFailingMachinesPropertiesFailAsReco
        "WmiComWrapperException caught.  Error is [Failed converting variant [Availability] "
        "property to bstr]"},
       {"Win32_NetworkAdapterConfiguration", "IPAddress", "", ""},
-      {"Win32_SoundDevice", "Name", "",
-       "WmiComWrapperException caught.  Error is [Failed converting value back to string [Name] "
-       "property]"},
+      {"Win32_SoundDevice", "Name", "????????", ""},
       {"Win32_SystemDriver", "DisplayName", "Pilote de p\xE9riph\xE9rique de stockage de masse USB",
        ""},
   };

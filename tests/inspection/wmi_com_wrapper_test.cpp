@@ -188,7 +188,7 @@ TEST_F(WmiComWrapperTest, ConvertsEachKindOfValue) {
         <instance>
           <value name="Text">Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz</value>
           <value name="Accented">P&#xe9;riph&#xe9;rique</value>
-          <value name="Wide">P&#xe9;riph&#xe9;rique d&#x2019;entr&#xe9;e</value>
+          <value name="Wide">P&#xe9;riph&#xe9;rique d&#x2019;entr&#xe9;e&#x2122; &#x101;&#x81;&#x1F600;</value>
           <array name="Names"><item>192.168.1.20</item><item>fe80::1</item><item>::1</item></array>
           <array name="NoNames"/>
           <array name="Codes"><item>3</item><item>8</item></array>
@@ -214,9 +214,13 @@ TEST_F(WmiComWrapperTest, ConvertsEachKindOfValue) {
   const Case cases[] = {
       {"Text", "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz", ""},
       {"Accented", "P\xE9riph\xE9rique", ""},
-      {"Wide", "",
-       "WmiComWrapperException caught.  Error is [Failed converting value back to string "
-       "[Wide] property]"},
+      // Windows-1252, not Latin-1: the quote and the trade mark have bytes of their own; what
+      // the code page lacks, C1 controls included, becomes "?".
+      {"Wide",
+       "P\xE9riph\xE9rique d\x92"
+       "entr\xE9"
+       "e\x99 ???",
+       ""},
       {"Null", "", ""},
       {"Names", "192.168.1.20 fe80::1 ::1", ""},
       {"NoNames", "", ""},

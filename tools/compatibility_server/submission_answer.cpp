@@ -5,9 +5,9 @@
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
+#include "platform/xml_document_text.h"
 #include "tools/compatibility_server/compatibility_assessment.h"
 #include "tools/compatibility_server/report_part.h"
-#include "tools/compatibility_server/report_text.h"
 #include "tools/compatibility_server/request_refused.h"
 #include "tools/compatibility_server/response_document.h"
 
@@ -19,7 +19,7 @@ constexpr unsigned kBadRequest = 400;
 
 std::string answerSubmission(const std::string& contentType, const std::string& body,
                              const std::string& serverVersion) {
-  std::istringstream report(reportAsUtf8(extractReportPart(contentType, body)));
+  std::istringstream report(xmlDocumentAsUtf8(extractReportPart(contentType, body)));
   boost::property_tree::ptree tree;
   try {
     boost::property_tree::read_xml(report, tree);

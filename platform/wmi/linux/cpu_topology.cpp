@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "platform/wmi/linux/sysfs_reader.h"
+#include "platform/wmi/real_number.h"
 
 namespace platform::linuxwmi {
 
@@ -46,12 +47,9 @@ CpuIdentity readIdentity(const fs::path& procRoot) {
       identity.model = toUnsigned(value);
     else if (key == "stepping")
       identity.stepping = toUnsigned(value);
-    else if (key == "cpu MHz") {
-      try {
-        identity.megahertz = std::stod(value);
-      } catch (const std::exception&) {
-      }
-    } else if (key == "flags") {
+    else if (key == "cpu MHz")
+      identity.megahertz = parseReal(value);
+    else if (key == "flags") {
       std::istringstream flags(value);
       for (std::string flag; flags >> flag;) identity.longMode |= flag == "lm";
     }

@@ -1,6 +1,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/wmi/ansi_code_page.h"
 #include "platform/wmi/linux/instance_values.h"
 #include "platform/wmi/linux/linux_classes.h"
 #include "platform/wmi/linux/sysfs_reader.h"
@@ -10,9 +11,6 @@ namespace platform::linuxwmi {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The checker narrows text to this code page (one byte per character up to U+00FF).
-constexpr const char* kCodeSet = "1252";
 
 std::map<std::string, std::uint64_t> readMeminfoKb(const fs::path& procRoot) {
   std::map<std::string, std::uint64_t> values;
@@ -59,7 +57,8 @@ std::vector<WmiInstance> instances(const LinuxMachine& machine) {
   WmiInstance instance;
   setText(instance, "BuildNumber", release.empty() ? std::nullopt : std::optional(release));
   setText(instance, "Caption", prettyName(machine.roots()).value_or("Linux"));
-  setText(instance, "CodeSet", std::string(kCodeSet));
+  // The code page the checker narrows every text to.
+  setText(instance, "CodeSet", std::string(kAnsiCodePage));
   setUint64(instance, "FreePhysicalMemory", available);
   setUint64(instance, "TotalVisibleMemorySize", kb("MemTotal"));
   // "6.1.0-18-amd64" gives the version 6.1.0, like Windows' major.minor.build.

@@ -4,6 +4,7 @@
 #include "platform/wmi/linux/instance_values.h"
 #include "platform/wmi/linux/linux_classes.h"
 #include "platform/wmi/linux/sysfs_reader.h"
+#include "platform/wmi/real_number.h"
 
 namespace platform::linuxwmi {
 
@@ -62,7 +63,7 @@ std::optional<std::int64_t> clockSpeed(const CpuTopology& topology) {
   std::smatch match;
   const std::string brand = topology.identity.modelName.value_or("");
   if (std::regex_search(brand, match, std::regex(R"(@ *([0-9]+(\.[0-9]+)?) *GHz)"))) {
-    return std::llround(std::stod(match[1].str()) * 1000);
+    if (const auto gigahertz = parseReal(match[1].str())) return std::llround(*gigahertz * 1000);
   }
   if (topology.identity.megahertz) return std::llround(*topology.identity.megahertz);
   return std::nullopt;

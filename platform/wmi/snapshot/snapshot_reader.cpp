@@ -1,7 +1,6 @@
 #include "platform/wmi/snapshot/snapshot_reader.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <set>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
+#include "platform/wmi/real_number.h"
 #include "platform/wmi/utf8_text.h"
 
 namespace {
@@ -105,10 +105,8 @@ WmiValue::Scalar scalarOf(CIMTYPE type, const std::string& text, const Context& 
     }
     case CIM_REAL32:
     case CIM_REAL64: {
-      char* end = nullptr;
-      double number = std::strtod(text.c_str(), &end);
-      if (text.empty() || *end != '\0') refuse();
-      return number;
+      const std::optional<double> number = parseReal(text);
+      return number ? WmiValue::Scalar(*number) : refuse();
     }
     default: {
       auto number = wholeNumber<std::int64_t>(text);

@@ -12,6 +12,7 @@
 #include "platform/wmi/linux/instance_ids.h"
 #include "platform/wmi/linux/linux_wmi_provider.h"
 #include "tests/platform/linux/provider_rows.h"
+#include "tests/support/comma_decimal_locale.h"
 
 using platform::linuxwmi::LinuxMachine;
 using platform::linuxwmi::LinuxWmiProvider;
@@ -73,6 +74,16 @@ TEST_F(LaptopMachine, ProcessorFromCpuinfoTopologyCachesAndCpuid) {
                         {"SystemName", "X1CARBON"},
                         {"Version", kNull}};
   EXPECT_EQ(rows("Win32_Processor"), std::vector<Row>{expected});
+}
+
+// The window's toolkit switches the process to the user's locale before the inspection runs.
+TEST_F(LaptopMachine, ClockSpeedsReadTheSameUnderACommaDecimalLocale) {
+  const CommaDecimalLocale german;
+  ASSERT_TRUE(german.active());
+  const auto processors = rows("Win32_Processor");
+  ASSERT_EQ(processors.size(), 1u);
+  EXPECT_EQ(processors[0].at("CurrentClockSpeed"), "1800");
+  EXPECT_EQ(processors[0].at("MaxClockSpeed"), "1800");
 }
 
 TEST_F(LaptopMachine, FirmwareAndProductFromDmiWithoutRootOnlyFields) {

@@ -11,6 +11,7 @@
 #include "tests/platform/linux/fake_device_names.h"
 #include "tests/platform/linux/fake_machine_tree.h"
 #include "tests/platform/linux/provider_rows.h"
+#include "tests/support/comma_decimal_locale.h"
 
 using platform::linuxwmi::LinuxMachine;
 using platform::linuxwmi::LinuxWmiProvider;
@@ -126,6 +127,14 @@ TEST_F(VirtualMachine, NoSmbiosGivesNullFirmwareFacts) {
                        {"Vendor", kNull},
                        {"Version", kNull}};
   EXPECT_EQ(rows("Win32_ComputerSystemProduct"), std::vector<Row>{product});
+}
+
+TEST_F(VirtualMachine, MeasuredClockReadsTheSameUnderACommaDecimalLocale) {
+  const CommaDecimalLocale german;
+  ASSERT_TRUE(german.active());
+  const auto processors = rows("Win32_Processor");
+  ASSERT_EQ(processors.size(), 1u);
+  EXPECT_EQ(processors[0].at("CurrentClockSpeed"), "2800");
 }
 
 TEST_F(VirtualMachine, ProcessorWithoutCachesOrCpuid) {

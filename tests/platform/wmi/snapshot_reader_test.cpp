@@ -6,6 +6,7 @@
 
 #include "platform/wmi/snapshot/scoped_snapshot.h"
 #include "platform/wmi/wmi_provider_registry.h"
+#include "tests/support/comma_decimal_locale.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_snapshots.h"
 
@@ -94,6 +95,17 @@ TEST(SnapshotReaderTest, ReadsTypedValuesNullsArraysAndFaults) {
   EXPECT_EQ(second.values.count("Big"), 0u);
   EXPECT_EQ(second.getFailures.at("Flag"), WBEM_E_OUT_OF_MEMORY);
   EXPECT_FALSE(machine->findClass("Win32_Other"));
+}
+
+TEST(SnapshotReaderTest, RealsReadTheSameInAnyLocale) {
+  const CommaDecimalLocale german;
+  ASSERT_TRUE(german.active());
+  auto machine = SnapshotProvider::fromXml(
+      "<machine><class name=\"Win32_Test\"><property name=\"Ratio\" type=\"real64\"/>"
+      "<instance><value name=\"Ratio\">2.75</value></instance></class></machine>");
+  const auto instances = machine->instances(*machine->findClass("Win32_Test"));
+  ASSERT_EQ(instances.size(), 1u);
+  EXPECT_EQ(instances[0].values.at("Ratio"), WmiValue::real(CIM_REAL64, 2.75));
 }
 
 TEST(SnapshotReaderTest, NamesWhatIsWrong) {

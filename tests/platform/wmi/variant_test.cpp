@@ -7,6 +7,7 @@
 
 #include "platform/wmi/safe_array.h"
 #include "platform/wmi/value_variant.h"
+#include "tests/support/comma_decimal_locale.h"
 
 namespace {
 
@@ -56,6 +57,16 @@ TEST(VariantChangeTypeTest, GivesTheTextsOfWindows) {
     EXPECT_EQ(converted(c.value), std::wstring(c.expected));
     VariantClear(&c.value);
   }
+}
+
+TEST(VariantChangeTypeTest, RealsKeepTheFullStopInAnyLocale) {
+  const CommaDecimalLocale german;
+  ASSERT_TRUE(german.active());
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_R8;
+  value.dblVal = 2.25;
+  EXPECT_EQ(converted(value), std::wstring(L"2.25"));
 }
 
 TEST(VariantChangeTypeTest, RefusesNullAndArrays) {
