@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
+#include <optional>
 
 #include "gui/global.h"
 #include "gui/ui_window.h"
@@ -18,21 +19,19 @@ bool bProgressBarSetupDone = false;
 // Text from the checker: narrow, in the system's code page, up to its first NUL.
 QString fromNarrow(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
-// The checker has no Qt application of its own: the first window makes the one the process
-// keeps. A host that made its own (a test) keeps using that.
-void ensureApplication() {
-  if (QApplication::instance() != nullptr) return;
-  static int argc = 1;
-  static char programName[] = "Rvb_Check";
-  static char* argv[] = {programName, nullptr};
-  static QApplication application(argc, argv);
-}
-
 }  // namespace
 
 void ShowUiWindow(boost::function<void()>& func, const std::string& responseFile) {
   Global::responseFilePath = fromNarrow(responseFile);
-  ensureApplication();
+  // The checker has no Qt application of its own, so the window brings one that lives exactly
+  // as long as the window: none of the toolkit is left for the exit handlers to tear down. A
+  // host that made its own (a test) keeps using that.
+  int argc = 1;
+  char programName[] = "Rvb_Check";
+  char* argv[] = {programName, nullptr};
+  std::optional<QApplication> application;
+  if (QApplication::instance() == nullptr) application.emplace(argc, argv);
+
   UiWindow window(func, Global::responseFilePath);
   Global::statusLabel = window.getStatusLabel();
   Global::statusProgressBar = window.getStatusProgressBar();

@@ -247,7 +247,7 @@ void UiWindow::DisplayXmlCompatibilityResponse() {
   try {
     reader = std::make_unique<TavloCompatibility>(_responseFilePath);
   } catch (const std::exception& error) {
-    services_.showMessage(nullptr, QString::fromStdString(error.what()), kErrorTitle);
+    services_.showMessage(this, QString::fromStdString(error.what()), kErrorTitle);
     return;
   }
   if (NeedNewTavloVersion(reader->GetCompatiblityServerVersion(), GetTavloReadyVersion())) {

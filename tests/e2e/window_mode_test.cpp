@@ -1,6 +1,12 @@
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -13,16 +19,25 @@
 
 #include "tests/e2e/background_process.h"
 #include "tests/e2e/xvfb_display.h"
+#include "tests/support/refusing_port.h"
 #include "tests/support/run_program.h"
 #include "tests/support/running_compatibility_server.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
 
+using Environment = std::map<std::string, std::optional<std::string>>;
+
 const boost::filesystem::path kProgramDirectory = RVB_BIN_DIR;
 const char kTimeout[] = "/usr/bin/timeout";
 const char kXdotool[] = "/usr/bin/xdotool";
-const char kWindowTitle[] = "^Veltrane Platform Check$";
+const char kWindowTitle[] = "Veltrane Platform Check";
+const char kFallbackLine[] = "Unable to load User interface.  Using console instead\n";
+constexpr int kMainWindowWidth = 859;
+constexpr int kMainWindowHeight = 515;
+// What the toolkit takes a window frame to add when no window manager says.
+constexpr int kUnseenFrameWidth = 10;
+constexpr int kUnseenFrameHeight = 40;
 // The middle of the close button, in the window.
 const char kCloseButtonX[] = "821";
 const char kCloseButtonY[] = "496";
@@ -34,6 +49,60 @@ std::string contentOf(const boost::filesystem::path& file) {
   return content.str();
 }
 
+// A window on the display: its id and its place on the screen.
+struct WindowPlace {
+  std::string id;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+
+  bool isMainWindow() const { return width == kMainWindowWidth && height == kMainWindowHeight; }
+  double centreX() const { return x + width / 2.0; }
+  double centreY() const { return y + height / 2.0; }
+};
+
+// A Unix socket that stands in for a display server's: bound but never listening (nobody
+// serves it), or listening but never answering.
+class StandInSocket {
+ public:
+  // At the file `path`, or with `abstractName` under that name in the abstract namespace.
+  StandInSocket(const std::string& path, bool abstractName, bool listening)
+      : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t offset = abstractName ? 1 : 0;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
+                                               path.size() + (abstractName ? 0 : 1));
+    bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+             (!listening || listen(fd_, 4) == 0);
+  }
+  ~StandInSocket() { close(fd_); }
+  StandInSocket(const StandInSocket&) = delete;
+  StandInSocket& operator=(const StandInSocket&) = delete;
+
+  bool bound() const { return bound_; }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+};
+
+// The socket of an X display whose number nobody uses, in the abstract namespace so that no
+// file is needed; `display` gets the value for DISPLAY.
+std::unique_ptr<StandInSocket> standInX11Display(bool listening, std::string& display) {
+  for (int number = 60100; number < 60200; ++number) {
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    if (boost::filesystem::exists(path)) continue;
+    auto socket = std::make_unique<StandInSocket>(path, true, listening);
+    if (!socket->bound()) continue;
+    display = ":" + std::to_string(number);
+    return socket;
+  }
+  return nullptr;
+}
+
 class WindowModeTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -43,13 +112,22 @@ class WindowModeTest : public testing::Test {
     boost::filesystem::copy_file(RVB_SAMPLE_SALESFORCE_FILE, work_.path() / "sfdc.xml");
   }
 
+  // A desktop session on the test's own display, with `changes` made to it.
+  Environment desktop(const Environment& changes = {}) const {
+    Environment environment = {{"DISPLAY", display_.name()},
+                               {"XAUTHORITY", display_.authorityFile().string()},
+                               {"QT_QPA_PLATFORM", std::nullopt},
+                               {"WAYLAND_DISPLAY", std::nullopt},
+                               {"XDG_SESSION_TYPE", std::nullopt}};
+    for (const auto& [name, value] : changes) environment[name] = value;
+    return environment;
+  }
+
   // The checker in window mode on the test's own display.
   std::unique_ptr<BackgroundProcess> startChecker(const std::vector<std::string>& arguments) {
     BackgroundProcess::Options options;
     options.workingDirectory = work_.path();
-    options.environment = {{"DISPLAY", display_.name()},
-                           {"QT_QPA_PLATFORM", std::nullopt},
-                           {"WAYLAND_DISPLAY", std::nullopt}};
+    options.environment = desktop();
     options.outputFile = work_.path() / "checker.out";
     options.errorFile = work_.path() / "checker.err";
     return std::make_unique<BackgroundProcess>(kProgramDirectory / "Rvb_Check", arguments, options);
@@ -57,30 +135,67 @@ class WindowModeTest : public testing::Test {
 
   ProgramResult xdotool(std::vector<std::string> arguments) const {
     arguments.insert(arguments.begin(), {"60", kXdotool});
-    return runProgram(kTimeout, arguments, work_.path(), {{"DISPLAY", display_.name()}});
+    return runProgram(
+        kTimeout, arguments, work_.path(),
+        {{"DISPLAY", display_.name()}, {"XAUTHORITY", display_.authorityFile().string()}});
   }
 
-  // Waits for the main window and returns its id; empty when it never shows. Message boxes
-  // may carry the same title, so the window is told by its size.
-  std::string waitForMainWindow() const {
-    const ProgramResult found =
-        xdotool({"search", "--sync", "--onlyvisible", "--name", kWindowTitle});
-    std::istringstream ids(found.out);
+  std::vector<WindowPlace> visibleWindows(const std::string& title) const {
+    std::vector<WindowPlace> windows;
+    std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).out);
     for (std::string id; std::getline(ids, id);) {
-      const std::string geometry = xdotool({"getwindowgeometry", "--shell", id}).out;
-      if (geometry.find("WIDTH=859\nHEIGHT=515\n") != std::string::npos) return id;
+      WindowPlace window{id};
+      std::istringstream geometry(xdotool({"getwindowgeometry", "--shell", id}).out);
+      for (std::string line; std::getline(geometry, line);) {
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string name = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        if (name == "X") window.x = value;
+        if (name == "Y") window.y = value;
+        if (name == "WIDTH") window.width = value;
+        if (name == "HEIGHT") window.height = value;
+      }
+      windows.push_back(window);
     }
-    return {};
+    return windows;
+  }
+
+  // Waits for a visible window with exactly this title that `wanted` picks; nullopt when none
+  // shows within a minute.
+  template <typename Predicate>
+  std::optional<WindowPlace> waitForWindow(const std::string& title, Predicate wanted) const {
+    constexpr int kAttempts = 600;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      for (const WindowPlace& window : visibleWindows(title)) {
+        if (wanted(window)) return window;
+      }
+      usleep(100'000);
+    }
+    return std::nullopt;
+  }
+
+  // Message boxes may carry the window's title, so the main window is told by its size.
+  std::optional<WindowPlace> waitForMainWindow() const {
+    return waitForWindow(kWindowTitle, [](const WindowPlace& w) { return w.isMainWindow(); });
+  }
+  std::optional<WindowPlace> waitForMessageBox(const std::string& title) const {
+    return waitForWindow(title, [](const WindowPlace& w) { return !w.isMainWindow(); });
+  }
+
+  // Presses Return in the message box, which dismisses it.
+  void dismiss(const WindowPlace& box) const {
+    xdotool({"windowfocus", "--sync", box.id, "key", "Return"});
   }
 
   // Clicks the close button until the checker has ended; its exit status, or nullopt when it
   // does not end. The button shows only once the response is on screen, and clicks made
   // while the assessment holds the window wait for it.
-  std::optional<int> closeWithCloseButton(const std::string& window, BackgroundProcess& checker) {
+  std::optional<int> closeWithCloseButton(const WindowPlace& window, BackgroundProcess& checker) {
     constexpr int kClicks = 60;
     constexpr int kChecksPerClick = 10;
     for (int click = 0; click < kClicks; ++click) {
-      xdotool({"mousemove", "--window", window, kCloseButtonX, kCloseButtonY, "click", "1"});
+      xdotool({"mousemove", "--window", window.id, kCloseButtonX, kCloseButtonY, "click", "1"});
       for (int check = 0; check < kChecksPerClick; ++check) {
         if (const auto status = checker.exitStatus()) return status;
         usleep(50'000);
@@ -91,6 +206,10 @@ class WindowModeTest : public testing::Test {
 
   std::string checkerOutput() const { return contentOf(work_.path() / "checker.out"); }
   std::string checkerErrors() const { return contentOf(work_.path() / "checker.err"); }
+  std::string finalLine() const {
+    return "Xml result saved to " +
+           (boost::filesystem::canonical(work_.path()) / "results.xml").string() + "\n";
+  }
 
   XvfbDisplay display_;
   TemporaryDirectory work_;
@@ -102,11 +221,11 @@ TEST_F(WindowModeTest, SavedResponseStaysOnScreenUntilTheCloseButtonIsClicked) {
                   "Ready</TavloCompatibility></Overall></TavloReadyReport>");
   auto checker = startChecker({"-i", "answer.xml"});
 
-  const std::string window = waitForMainWindow();
-  ASSERT_FALSE(window.empty()) << checkerOutput() << checkerErrors();
+  const auto window = waitForMainWindow();
+  ASSERT_TRUE(window) << checkerOutput() << checkerErrors();
   EXPECT_FALSE(checker->exitStatus()) << "the checker waits for its window";
 
-  EXPECT_EQ(closeWithCloseButton(window, *checker), 0) << checkerErrors();
+  EXPECT_EQ(closeWithCloseButton(*window, *checker), 0) << checkerErrors();
   // The saved response is shown without inspecting or sending anything.
   EXPECT_EQ(checkerOutput(), "Xml result saved to \n");
   EXPECT_FALSE(boost::filesystem::exists(work_.path() / "results.xml"));
@@ -116,17 +235,94 @@ TEST_F(WindowModeTest, AssessmentRunsBehindTheWindowWhichShowsTheAnswerUntilClos
   RunningCompatibilityServer server;
   auto checker = startChecker({"--url=" + server.url()});
 
-  const std::string window = waitForMainWindow();
-  ASSERT_FALSE(window.empty()) << checkerOutput() << checkerErrors();
+  const auto window = waitForMainWindow();
+  ASSERT_TRUE(window) << checkerOutput() << checkerErrors();
 
   // A message box (unreadable answer, client too old) would keep the close button from
   // being clicked.
-  EXPECT_EQ(closeWithCloseButton(window, *checker), 0) << checkerErrors();
+  EXPECT_EQ(closeWithCloseButton(*window, *checker), 0) << checkerErrors();
   // The status lines went to the window: the console shows the final line alone.
-  EXPECT_EQ(checkerOutput(),
-            "Xml result saved to " +
-                (boost::filesystem::canonical(work_.path()) / "results.xml").string() + "\n");
+  EXPECT_EQ(checkerOutput(), finalLine());
   EXPECT_NE(contentOf(work_.path() / "response.xml").find("<TavloReadyReport"), std::string::npos);
+}
+
+TEST_F(WindowModeTest, EveryMessageBoxSitsOverTheWindowWhichThenClosesCleanly) {
+  const RefusingPort unreachable;
+  work_.writeFile("empty.xml", "");
+  work_.writeFile("newer.xml", "<TavloReadyReport version=\"99.0\"/>");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* boxTitle;
+    std::string expectedOutput;
+  };
+  const Case cases[] = {
+      {"empty saved response", {"-i", "empty.xml"}, "Error", "Xml result saved to \n"},
+      {"no answer from an unreachable server",
+       {"--url=" + unreachable.url()},
+       "Error",
+       finalLine()},
+      {"server asks for a newer client",
+       {"-i", "newer.xml"},
+       kWindowTitle,
+       "Xml result saved to \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto checker = startChecker(c.arguments);
+    const auto window = waitForMainWindow();
+    ASSERT_TRUE(window) << checkerOutput() << checkerErrors();
+    const auto box = waitForMessageBox(c.boxTitle);
+    ASSERT_TRUE(box) << checkerOutput() << checkerErrors();
+    // Owned by the window: centred on it, up to the room the toolkit leaves for a frame it
+    // cannot see without a window manager.
+    EXPECT_LE(std::abs(box->centreX() - window->centreX()), kUnseenFrameWidth + 1);
+    EXPECT_LE(std::abs(box->centreY() - window->centreY()), kUnseenFrameHeight + 1);
+
+    dismiss(*box);
+    EXPECT_EQ(closeWithCloseButton(*window, *checker), 0) << checkerErrors();
+    EXPECT_EQ(checkerOutput(), c.expectedOutput);
+  }
+}
+
+TEST_F(WindowModeTest, WhereNoWindowCanStartTheWholeRunTakesPlaceOnTheConsole) {
+  RunningCompatibilityServer server;
+  std::string unservedDisplay;
+  std::string silentDisplay;
+  const auto unserved = standInX11Display(false, unservedDisplay);
+  const auto silent = standInX11Display(true, silentDisplay);
+  const std::string waylandSocket = (work_.path() / "wayland-0").string();
+  const StandInSocket silentWayland(waylandSocket, false, true);
+  ASSERT_TRUE(unserved && silent && silentWayland.bound());
+  struct Case {
+    const char* name;
+    Environment changes;
+  };
+  const Case cases[] = {
+      {"display refuses a client without its cookie",
+       {{"XAUTHORITY", (work_.path() / "no-cookies").string()}}},
+      {"display socket nobody serves", {{"DISPLAY", unservedDisplay}}},
+      {"display that never answers", {{"DISPLAY", silentDisplay}}},
+      {"Wayland display alone, without a usable Wayland platform",
+       {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", waylandSocket}}},
+      {"platform that does not exist", {{"QT_QPA_PLATFORM", "nosuch"}}},
+      {"platform that needs a GPU", {{"QT_QPA_PLATFORM", "eglfs"}}},
+      {"framebuffer platform without a framebuffer",
+       {{"QT_QPA_PLATFORM", "linuxfb:fb=" + (work_.path() / "no-framebuffer").string()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramResult run = runProgram(
+        kTimeout, {"120", (kProgramDirectory / "Rvb_Check").string(), "--url=" + server.url()},
+        work_.path(), desktop(c.changes));
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with(kFallbackLine)) << run.out;
+    EXPECT_NE(run.out.find("\n[OK] CPU\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n\nSending results\n\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with(finalLine())) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
 }
 
 }  // namespace

@@ -4,11 +4,16 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <random>
 #include <stdexcept>
+
+#include "tests/support/x_authority_entry.h"
 
 namespace {
 
 constexpr int kStartTimeoutMs = 30000;
+constexpr std::uint16_t kEveryAddress = 65535;
+constexpr int kCookieSize = 16;
 
 class PipeEnds {
  public:
@@ -46,16 +51,27 @@ std::string readDisplayNumber(int descriptor) {
   throw std::runtime_error("Xvfb did not start");
 }
 
+std::string randomCookie() {
+  std::random_device source;
+  std::string cookie;
+  for (int i = 0; i < kCookieSize; ++i) cookie += static_cast<char>(source() & 0xff);
+  return cookie;
+}
+
 }  // namespace
 
 XvfbDisplay::XvfbDisplay() {
+  // The display's number is known only once it runs, so the one entry serves every display.
+  folder_.writeFile(authorityFile().filename().string(),
+                    xAuthorityEntry(kEveryAddress, "", "", kMitMagicCookie, randomCookie()));
   PipeEnds displayNumber;
   BackgroundProcess::Options options;
   options.inheritedDescriptor = displayNumber.writeEnd();
   server_ = std::make_unique<BackgroundProcess>(
       "/usr/bin/Xvfb",
       std::vector<std::string>{"-displayfd", std::to_string(displayNumber.writeEnd()), "-screen",
-                               "0", "1024x768x24", "-nolisten", "tcp"},
+                               "0", "1024x768x24", "-nolisten", "tcp", "-auth",
+                               authorityFile().string()},
       options);
   displayNumber.closeWriteEnd();
   name_ = ":" + readDisplayNumber(displayNumber.readEnd());

@@ -1,11 +1,15 @@
 #include "gui/ui_window.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -157,7 +161,7 @@ TEST_F(UiWindowTest, UnreadableResponseShowsTheErrorBoxAndNoVerdict) {
         << messages_[0].text.toStdString();
     EXPECT_GT(messages_[0].text.size(), qsizetype(std::string(c.expectedStart).size()));
     EXPECT_EQ(messages_[0].title, "Error");
-    EXPECT_EQ(messages_[0].owner, nullptr);
+    EXPECT_EQ(messages_[0].owner, window.get());
     expectEndState(*window, false);
     EXPECT_TRUE(control(*window, "rowPanel")->findChildren<QWidget*>().isEmpty());
   }
@@ -175,6 +179,29 @@ TEST_F(UiWindowTest, NewerServerAsksForAnUpgradeInsteadOfShowingTheVerdict) {
   expectEndState(*window, false);
   EXPECT_EQ(window->findChild<QWidget*>("linkLabelDynamic0"), nullptr);
   EXPECT_TRUE(control(*window, "rowPanel")->findChildren<QWidget*>().isEmpty());
+}
+
+TEST(DesktopServices, MessageBoxIsModalAndCentredOnItsOwner) {
+  QWidget owner;
+  owner.setGeometry(200, 150, 859, 515);
+  owner.show();
+  QString seen;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    seen = box->windowTitle() + ": " + box->text();
+    EXPECT_EQ(box->parentWidget(), &owner);
+    EXPECT_NE(box->windowModality(), Qt::NonModal);
+    // Up to the room the toolkit leaves for a frame that no window manager reports.
+    const QPoint offset = owner.frameGeometry().center() - box->frameGeometry().center();
+    EXPECT_LE(std::abs(offset.x()), 11);
+    EXPECT_LE(std::abs(offset.y()), 41);
+    box->done(QMessageBox::Ok);
+  });
+
+  desktopServices().showMessage(&owner, QStringLiteral("Unable to load"), QStringLiteral("Error"));
+
+  EXPECT_EQ(seen, "Error: Unable to load");
 }
 
 TEST_F(UiWindowTest, AboutButtonOpensOneMoreDialogEachTime) {
