@@ -72,16 +72,16 @@ TEST_F(LaptopInspection, EveryCollectorSucceeds) {
 }
 
 TEST_F(LaptopInspection, DeviceSectionsKeepTheirBuses) {
-  EXPECT_EQ(section("DeviceManager_Information").size(), 19u);
+  EXPECT_EQ(section("DeviceManager_Information").size(), 18u);
   const auto pci = section("PciDevice_Information");
   EXPECT_EQ(column(pci, "Vendor_Id"),
             (std::vector<std::string>{"8086", "8086", "8086", "8086", "8086", "8086", "8086",
                                       "8086", "144d"}));
   EXPECT_EQ(column(pci, "SubSystem_Id")[0], "-");  // SUBSYS_00000000
   EXPECT_EQ(column(pci, "SubSystem_Id")[1], "17aa2292");
-  const auto usb = section("UsbDevice_Information");
+  const auto usb = section("UsbDevice_Information");  // one root hub for the xHCI controller
   EXPECT_EQ(column(usb, "Device_Id"),
-            (std::vector<std::string>{"-", "-", "0610", "c52b", "c52b", "c52b", "c52b", "5583"}));
+            (std::vector<std::string>{"-", "0610", "c52b", "c52b", "c52b", "c52b", "5583"}));
 }
 
 TEST_F(LaptopInspection, LogicalDisksCarryTheirDrivesBus) {

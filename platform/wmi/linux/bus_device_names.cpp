@@ -1,6 +1,7 @@
 #include "platform/wmi/linux/bus_device_names.h"
 
 #include "platform/wmi/linux/device_ancestor.h"
+#include "platform/wmi/linux/usb_device_names.h"
 
 namespace platform::linuxwmi {
 
@@ -14,21 +15,11 @@ std::optional<std::string> pciVendor(const LinuxMachine& machine, const PciDevic
   return vendorDisplayName(*name, false);
 }
 
-std::optional<std::string> usbModel(const LinuxMachine& machine, const UsbDevice& device) {
-  if (device.productName) return device.productName;
-  return machine.names().usbProduct(device.vendor, device.product);
-}
-
-std::optional<std::string> usbVendor(const LinuxMachine& machine, const UsbDevice& device) {
-  if (device.manufacturer) return device.manufacturer;
-  return machine.names().usbVendor(device.vendor);
-}
-
 BusDeviceNames busDeviceNames(const LinuxMachine& machine, const std::filesystem::path& place) {
   const PciDevice* pci = findAncestor(machine.pciDevices(), place);
   const UsbDevice* usb = findAncestor(machine.usbDevices(), place);
   if (usb && (!pci || usb->place.string().size() > pci->place.string().size())) {
-    return {usbModel(machine, *usb), usbVendor(machine, *usb)};
+    return {usbDeviceName(machine, *usb), usbManufacturer(machine, *usb)};
   }
   if (pci) return {pciModel(machine, *pci), pciVendor(machine, *pci)};
   return {};

@@ -7,15 +7,13 @@
 
 namespace platform::linuxwmi {
 
-// Names of bus devices as the id databases give them; nullopt when the database does not
-// know the device (nothing is made up from the ids).
+// Names of PCI functions as the id database gives them; nullopt when the database does not
+// know the function (nothing is made up from the ids).
 std::optional<std::string> pciModel(const LinuxMachine& machine, const PciDevice& device);
 std::optional<std::string> pciVendor(const LinuxMachine& machine, const PciDevice& device);
-// The device's own strings first, then the database.
-std::optional<std::string> usbModel(const LinuxMachine& machine, const UsbDevice& device);
-std::optional<std::string> usbVendor(const LinuxMachine& machine, const UsbDevice& device);
 
-// Model and vendor of the bus device at a place (a PCI function or a USB device).
+// Model and vendor of the bus device at a place (a PCI function or a USB device); a USB
+// device's are never empty.
 struct BusDeviceNames {
   std::optional<std::string> model;
   std::optional<std::string> vendor;

@@ -4,6 +4,7 @@
 #include "platform/wmi/linux/instance_values.h"
 #include "platform/wmi/linux/linux_classes.h"
 #include "platform/wmi/linux/sysfs_reader.h"
+#include "platform/wmi/linux/usb_device_names.h"
 
 namespace platform::linuxwmi {
 
@@ -91,12 +92,12 @@ std::vector<WmiInstance> instances(const LinuxMachine& machine) {
         entity(function.instanceId, name, function.vendorName, function.driver ? "OK" : "Error"));
   }
   for (const UsbDevice& device : machine.usbDevices()) {
-    result.push_back(
-        entity(device.instanceId, usbModel(machine, device), usbVendor(machine, device), "OK"));
+    const std::string manufacturer = usbManufacturer(machine, device);
+    result.push_back(entity(device.instanceId, usbDeviceName(machine, device), manufacturer, "OK"));
     for (const UsbInterface& interface : device.interfaces) {
-      if (interface.instanceId.empty()) continue;
-      result.push_back(entity(interface.instanceId, std::nullopt, usbVendor(machine, device),
-                              interface.driver ? "OK" : "Error"));
+      if (!interface.leadsFunction) continue;
+      result.push_back(entity(interface.functionId, usbFunctionName(device, interface),
+                              manufacturer, interface.driver ? "OK" : "Error"));
     }
   }
   return result;

@@ -3,6 +3,7 @@
 #include "platform/wmi/linux/bus_device_names.h"
 #include "platform/wmi/linux/instance_values.h"
 #include "platform/wmi/linux/linux_classes.h"
+#include "platform/wmi/linux/usb_device_names.h"
 
 namespace platform::linuxwmi {
 
@@ -44,9 +45,10 @@ std::vector<WmiInstance> instances(const LinuxMachine& machine) {
                                       return interface.interfaceClass == kAudioInterfaceClass;
                                     });
     if (audio == device.interfaces.end()) continue;
-    result.push_back(soundDevice(audio->instanceId.empty() ? device.instanceId : audio->instanceId,
-                                 usbModel(machine, device), usbVendor(machine, device),
-                                 audio->driver.has_value()));
+    result.push_back(
+        soundDevice(audio->functionId.empty() ? device.instanceId : audio->functionId,
+                    usbReportedModel(machine, device).value_or(usbFunctionName(device, *audio)),
+                    usbManufacturer(machine, device), audio->driver.has_value()));
   }
   return result;
 }

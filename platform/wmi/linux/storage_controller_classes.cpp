@@ -4,6 +4,7 @@
 #include "platform/wmi/linux/instance_values.h"
 #include "platform/wmi/linux/linux_classes.h"
 #include "platform/wmi/linux/sysfs_reader.h"
+#include "platform/wmi/linux/usb_device_names.h"
 
 namespace platform::linuxwmi {
 
@@ -80,9 +81,10 @@ std::vector<WmiInstance> scsiControllers(const LinuxMachine& machine) {
   for (const UsbDevice& device : machine.usbDevices()) {
     for (const UsbInterface& interface : device.interfaces) {
       if (interface.driver != "uas") continue;
-      WmiInstance instance = deviceInstance(
-          interface.instanceId.empty() ? device.instanceId : interface.instanceId,
-          std::string("USB Attached SCSI (UAS) Mass Storage Device"), usbVendor(machine, device));
+      WmiInstance instance =
+          deviceInstance(interface.functionId.empty() ? device.instanceId : interface.functionId,
+                         std::string("USB Attached SCSI (UAS) Mass Storage Device"),
+                         usbManufacturer(machine, device));
       setText(instance, "DriverName", windowsDriverName(interface.driver));
       result.push_back(std::move(instance));
     }

@@ -132,8 +132,7 @@ TEST_F(LaptopMachine, PnpEntitiesCarryWindowsInstanceIds) {
           "&0&00E8",
       "HDAUDIO\\FUNC_01&VEN_10EC&DEV_0257&SUBSYS_17AA2292&REV_1000\\4&" +
           parentHash(hdaController) + "&0&0001",
-      "USB\\ROOT_HUB20\\4&" + hashOf(kLaptopXhci) + "&0&0",
-      "USB\\ROOT_HUB30\\4&" + hashOf(kLaptopXhci) + "&0&0",
+      "USB\\ROOT_HUB30\\4&" + hashOf(kLaptopXhci) + "&0&0",  // Linux's two root hubs are one
       "USB\\VID_05E3&PID_0610\\5&" + hashOf(std::string(kLaptopXhci) + "/usb1") + "&0&2",
       "USB\\VID_046D&PID_C52B\\6&" + hashOf(kLaptopHub) + "&0&1",
       "USB\\VID_046D&PID_C52B&MI_00\\7&" + hashOf(kLaptopReceiver) + "&0&0000",
@@ -161,10 +160,10 @@ TEST_F(LaptopMachine, PnpEntitiesCarryWindowsInstanceIds) {
                           {"Status", "OK"},
                           {"StatusInfo", kNull}};
   EXPECT_EQ(entities[1], hostBridge);
-  EXPECT_EQ(entities[14].at("Name"), "USB Receiver");  // the device's own string wins
-  EXPECT_EQ(entities[14].at("Manufacturer"), "Logitech");
-  EXPECT_EQ(entities[18].at("Name"), "Ultra Fit");  // no string: the database
-  EXPECT_EQ(entities[18].at("Manufacturer"), "SanDisk Corp.");
+  EXPECT_EQ(entities[13].at("Name"), "USB Receiver");  // the device's own string wins
+  EXPECT_EQ(entities[13].at("Manufacturer"), "Logitech");
+  EXPECT_EQ(entities[17].at("Name"), "Ultra Fit");  // no string: the database
+  EXPECT_EQ(entities[17].at("Manufacturer"), "SanDisk Corp.");
 }
 
 TEST_F(LaptopMachine, OneConnectedMonitorWithEdid) {
