@@ -3,8 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) {
-  setTextFormat(Qt::PlainText);
+LinkLabel::LinkLabel(QWidget* parent) : ElidedLabel(parent) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   QFont underlined = font();
@@ -22,12 +21,12 @@ void LinkLabel::SetLinkColor(const QColor& color) {
 }
 
 void LinkLabel::enterEvent(QEnterEvent* event) {
-  QLabel::enterEvent(event);
+  ElidedLabel::enterEvent(event);
   emit MouseHover();
 }
 
 void LinkLabel::leaveEvent(QEvent* event) {
-  QLabel::leaveEvent(event);
+  ElidedLabel::leaveEvent(event);
   emit MouseLeave();
 }
 
@@ -36,7 +35,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     emit LinkClicked(linkAddress_);
     return;
   }
-  QLabel::mouseReleaseEvent(event);
+  ElidedLabel::mouseReleaseEvent(event);
 }
 
 void LinkLabel::keyPressEvent(QKeyEvent* event) {
@@ -45,5 +44,5 @@ void LinkLabel::keyPressEvent(QKeyEvent* event) {
     emit LinkClicked(linkAddress_);
     return;
   }
-  QLabel::keyPressEvent(event);
+  ElidedLabel::keyPressEvent(event);
 }

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QColor>
-#include <QLabel>
 #include <QString>
+
+#include "gui/controls/elided_label.h"
 
 class QEnterEvent;
 
-// A label whose whole text is one link, drawn in its link colour with a pointing hand. It keeps
-// the address it stands for and reports the mouse resting on it, leaving it, and clicks (Space
-// or Return when it has the keyboard focus).
-class LinkLabel : public QLabel {
+// A label whose whole text is one link, drawn in its link colour with a pointing hand and cut
+// with a "…" when it is given less room than its text needs. It keeps the address it stands
+// for and reports the mouse resting on it, leaving it, and clicks (Space or Return when it has
+// the keyboard focus).
+class LinkLabel : public ElidedLabel {
   Q_OBJECT
 
  public:

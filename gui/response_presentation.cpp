@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,8 @@ constexpr int kFirstLinkTop = 90;
 constexpr int kLinkSpacing = 35;
 const QString kLinkNamePrefix = "linkLabelDynamic";
 const QString kOverallName = "toolStripStatusOverall1";
+const QString kOverallTag = "Overall";
+// The heading when the response names no overall display.
 const QString kOverallHeading = "RVB Platform Ready!";
 const QString kNoDescription = "No description found.";
 
@@ -64,6 +67,12 @@ ResponsePresentation::ResponsePresentation(QWidget* linkPanel, QWidget* rowPanel
   rowLayout_->addStretch(1);
 }
 
+// Rows dock to the top edge: each new row lands above those added before it.
+void ResponsePresentation::dockToTop(QWidget* row) {
+  rowLayout_->insertWidget(0, row);
+  row->show();
+}
+
 void ResponsePresentation::BuildResponseView(const TavloCompatibility& reader) {
   AddLinksFromResponse(reader);
   for (const Category& category : kCategoryTable) {
@@ -86,6 +95,8 @@ void ResponsePresentation::AddLinksFromResponse(const TavloCompatibility& reader
     LinkLabel* link = createLink(kLinkNamePrefix + QString::number(index), index);
     link->setText(links[index].DisplayText);
     link->SetLinkAddress(links[index].Url);
+    // A text too long for the panel is cut, not drawn over its edge.
+    link->setMaximumWidth(linkPanel_->contentsRect().right() + 1 - link->x());
     link->adjustSize();
     link->show();
   }
@@ -116,17 +127,15 @@ QList<QWidget*> ResponsePresentation::AddDetailOfDevices(const TavloCompatibilit
                                                          const QString& nameOfCategoryTag,
                                                          const QString& nameOfChildTag) {
   QList<QWidget*> added;
-  // Read top down: each device row with its note row under it.
-  QList<QWidget*> shown;
   eTavloCompatible verdict = eTavloCompatible::Compatible;
   for (Device device : reader.GetDevices(nameOfCategoryTag, nameOfChildTag)) {
-    toolStripStatusDetail* noteRow = nullptr;
     if (!device.Note().isEmpty()) {
-      noteRow = new toolStripStatusDetail(rowPanel_);
+      auto* noteRow = new toolStripStatusDetail(rowPanel_);
       noteRow->SetStatusMode(eTavloCompatible::Information);
       // Setting the note again puts two more spaces in front of it.
       device.SetNote(doubleAmpersands(device.Note()));
       noteRow->SetDetailText(device.Note());
+      dockToTop(noteRow);
       added.append(noteRow);
     }
 
@@ -146,22 +155,16 @@ QList<QWidget*> ResponsePresentation::AddDetailOfDevices(const TavloCompatibilit
     } else {
       deviceRow->SetDetailText(kNoDescription);
     }
+    dockToTop(deviceRow);
     added.append(deviceRow);
-    shown.append(deviceRow);
-    if (noteRow) shown.append(noteRow);
   }
 
   auto* subCategoryRow = new toolStripStatusSubCategory(rowPanel_);
   subCategoryRow->SetStatusMode(verdict);
   subCategoryRow->SetSubCategoryText(
       reader.GetCategoryDisplayText(nameOfCategoryTag + "/" + nameOfChildTag));
+  dockToTop(subCategoryRow);
   added.append(subCategoryRow);
-  shown.prepend(subCategoryRow);
-
-  for (QWidget* row : shown) {
-    rowLayout_->insertWidget(rowLayout_->count() - 1, row);
-    row->show();
-  }
   return added;
 }
 
@@ -172,10 +175,7 @@ toolStripStatusSummary* ResponsePresentation::AddSummary(const TavloCompatibilit
   const eTavloCompatible code = reader.GetCompatibility(nameOfCategoryTag, wording);
   summary->SetStatusMode(code, wording);
   summary->SetCategoryText(doubleAmpersands(reader.GetCategoryDisplayText(nameOfCategoryTag)));
-  // The summary heads the sub-category rows added since the previous summary.
-  rowLayout_->insertWidget(firstUnsummarisedRow_, summary);
-  summary->show();
-  firstUnsummarisedRow_ = rowLayout_->count() - 1;
+  dockToTop(summary);
   return summary;
 }
 
@@ -189,9 +189,9 @@ void ResponsePresentation::AddOverallStatus(const TavloCompatibility& reader) {
   QString wording;
   overall->SetStatusMode(reader.GetOverallCompatibility(wording), wording);
   overall->setObjectName(kOverallName);
-  overall->SetOverallText(kOverallHeading);
-  overall->SetToolTipText(QString());
-  rowLayout_->insertWidget(0, overall);
-  overall->show();
-  ++firstUnsummarisedRow_;
+  const std::optional<QString> heading = reader.FindCategoryDisplayText(kOverallTag);
+  overall->SetOverallText(heading && !heading->isEmpty() ? doubleAmpersands(*heading)
+                                                         : kOverallHeading);
+  overall->SetToolTipText(reader.GetTagNote(kOverallTag));
+  dockToTop(overall);
 }

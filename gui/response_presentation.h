@@ -13,10 +13,13 @@ class toolStripStatusSummary;
 
 // Builds the response view: up to seven web links at fixed places in the link panel, and the
 // verdict rows in the row panel. The row panel must not have a layout yet; it gets a vertical
-// one that reads from the top: the overall row, then each category in table order with its
-// summary row, each sub-category row followed by its devices in document order and each
-// device row by its note row. Only the overall and summary rows are visible until a category
-// is opened. The links and rows keep working after the builder itself is gone.
+// one in which every row docks to the top edge, above the rows added before it. So the panel
+// reads from the top: the overall row, then the categories from the last built (CPU) to the
+// first (Other), each summary row followed by its sub-categories from the last to the first,
+// each sub-category row by its devices from the last to the first, and each device row by its
+// note row. The overall row is headed by the response's overall display name, with its note as
+// tooltip. Only the overall and summary rows are visible until a category is opened. The links
+// and rows keep working after the builder itself is gone.
 class ResponsePresentation {
  public:
   // Opens a web address in the user's default browser; only ever given http and https ones.
@@ -44,11 +47,11 @@ class ResponsePresentation {
   void AddOverallStatus(const TavloCompatibility& reader);
 
  private:
+  void dockToTop(QWidget* row);
+
   QWidget* linkPanel_;
   QWidget* rowPanel_;
   QVBoxLayout* rowLayout_;
-  // Layout position of the first row that no summary row heads yet.
-  int firstUnsummarisedRow_ = 0;
   UrlOpener openUrl_;
   LinkHighlighter mouseHover_;
   LinkHighlighter mouseLeave_;

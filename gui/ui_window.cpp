@@ -161,6 +161,8 @@ QWidget* UiWindow::createResponsePanel() {
   scroller->setObjectName(QStringLiteral("responsePanel"));
   scroller->setFrameShape(QFrame::NoFrame);
   scroller->setWidgetResizable(true);
+  // Rows fit the panel's width (long texts are cut), so only scrolling down is ever needed.
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rowPanel_ = new QWidget;
   rowPanel_->setObjectName(QStringLiteral("rowPanel"));
   rowPanel_->setContentsMargins(10, 0, 0, 0);

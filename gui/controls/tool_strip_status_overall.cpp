@@ -1,6 +1,6 @@
 #include "gui/controls/tool_strip_status_overall.h"
 
-#include <QLabel>
+#include "gui/controls/elided_label.h"
 
 toolStripStatusOverall::toolStripStatusOverall(QWidget* parent) : VerdictRow(parent, 4, 36, 52) {
   QFont heading = textLabel()->font();

@@ -4,7 +4,8 @@
 
 #include "gui/controls/verdict_row.h"
 
-// The row of one sub-category, under its category's row.
+// The row of one sub-category, under its category's row. Its text is shown as given: the window
+// hands sub-category names over without doubling their "&".
 class toolStripStatusSubCategory : public VerdictRow {
   Q_OBJECT
 

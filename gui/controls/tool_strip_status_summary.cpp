@@ -1,11 +1,12 @@
 #include "gui/controls/tool_strip_status_summary.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include "gui/controls/elided_label.h"
 
 namespace {
 

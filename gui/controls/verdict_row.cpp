@@ -1,10 +1,11 @@
 #include "gui/controls/verdict_row.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+#include <algorithm>
 
+#include "gui/controls/elided_label.h"
 #include "gui/controls/mnemonic_text.h"
 #include "gui/controls/verdict_appearance.h"
 
@@ -12,15 +13,18 @@ namespace {
 
 constexpr int kMarkerWidth = 5;
 constexpr int kCornerRadius = 4;
+// A wording longer than this may be cut too, so that no row grows wider than its panel.
+constexpr int kWidestUncutWording = 260;
 
 }  // namespace
 
-VerdictRow::VerdictRow(QWidget* parent, int indent, int iconSize, int height)
+VerdictRow::VerdictRow(QWidget* parent, int indent, int iconSize, int height, Ampersands ampersands)
     : QWidget(parent),
       iconSize_(iconSize),
+      ampersands_(ampersands),
       verdictButton_(new QToolButton(this)),
-      textLabel_(new QLabel(this)),
-      statusLabel_(new QLabel(this)) {
+      textLabel_(new ElidedLabel(this)),
+      statusLabel_(new ElidedLabel(this)) {
   setFixedHeight(height);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
@@ -31,9 +35,7 @@ VerdictRow::VerdictRow(QWidget* parent, int indent, int iconSize, int height)
   verdictButton_->setAttribute(Qt::WA_TransparentForMouseEvents);
   verdictButton_->setIconSize(QSize(iconSize, iconSize));
   textLabel_->setObjectName("rowText");
-  textLabel_->setTextFormat(Qt::PlainText);
   statusLabel_->setObjectName("statusText");
-  statusLabel_->setTextFormat(Qt::PlainText);
   statusLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   auto* layout = new QHBoxLayout(this);
@@ -56,6 +58,8 @@ void VerdictRow::SetStatusMode(eTavloCompatible code, const QString& text) {
   statusText_ = text;
   verdictButton_->setIcon(VerdictIcon(code, iconSize_));
   statusLabel_->setText(text);
+  // The wording gives way only when it is too long to leave the row's text any room.
+  statusLabel_->setMinimumWidth(std::min(statusLabel_->sizeHint().width(), kWidestUncutWording));
   QPalette palette = statusLabel_->palette();
   palette.setColor(QPalette::WindowText, VerdictColor(code).darker(115));
   statusLabel_->setPalette(palette);
@@ -64,7 +68,7 @@ void VerdictRow::SetStatusMode(eTavloCompatible code, const QString& text) {
 
 void VerdictRow::setRowText(const QString& text) {
   rowText_ = text;
-  textLabel_->setText(MnemonicDisplayText(text));
+  textLabel_->setText(ampersands_ == Ampersands::Literal ? text : MnemonicDisplayText(text));
 }
 
 void VerdictRow::paintEvent(QPaintEvent*) {

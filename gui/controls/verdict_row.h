@@ -5,11 +5,12 @@
 
 #include "gui/controls/tavlo_compatible.h"
 
-class QLabel;
+class ElidedLabel;
 class QToolButton;
 
 // One verdict row: a coloured marker, the verdict icon, the row's own text and, where given,
-// the verdict wording. The row's text is taken with keyboard-mnemonic markers ("&&" shows "&").
+// the verdict wording. The row's text is cut with a "…" (and shown whole in its tooltip) when
+// the row is too narrow for it; the wording keeps its room.
 class VerdictRow : public QWidget {
   Q_OBJECT
 
@@ -23,13 +24,20 @@ class VerdictRow : public QWidget {
   const QString& StatusText() const { return statusText_; }
 
  protected:
+  // How a row reads the "&" in its text.
+  enum class Ampersands {
+    MnemonicMarkers,  // "&&" shows one "&", a single "&" marks the next character
+    Literal,          // every "&" shows as it is
+  };
+
   // `indent` moves the icon right of the marker; `iconSize` and `height` size the row.
-  VerdictRow(QWidget* parent, int indent, int iconSize, int height);
+  VerdictRow(QWidget* parent, int indent, int iconSize, int height,
+             Ampersands ampersands = Ampersands::MnemonicMarkers);
 
   const QString& rowText() const { return rowText_; }
   void setRowText(const QString& text);
-  QLabel* textLabel() const { return textLabel_; }
-  QLabel* statusLabel() const { return statusLabel_; }
+  ElidedLabel* textLabel() const { return textLabel_; }
+  ElidedLabel* statusLabel() const { return statusLabel_; }
 
   void paintEvent(QPaintEvent* event) override;
 
@@ -38,7 +46,8 @@ class VerdictRow : public QWidget {
   QString statusText_;
   QString rowText_;
   int iconSize_;
+  Ampersands ampersands_;
   QToolButton* verdictButton_;
-  QLabel* textLabel_;
-  QLabel* statusLabel_;
+  ElidedLabel* textLabel_;
+  ElidedLabel* statusLabel_;
 };

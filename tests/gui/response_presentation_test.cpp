@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/controls/elided_label.h"
 #include "gui/controls/tool_strip_status_detail.h"
 #include "gui/controls/tool_strip_status_overall.h"
 #include "gui/controls/tool_strip_status_sub_category.h"
@@ -167,11 +168,11 @@ TEST_F(ResponseView, OpensOnlyWebAddressesAndReportsHovering) {
 TEST_F(ResponseView, ResponseWithoutCategoriesStillShowsEveryRow) {
   build(report(""));
 
+  // CPU, Memory, Display (Video, Monitor), Network, Other (Disk, Audio).
   const std::vector<std::string> expected = {
       "overall RVB Platform Ready! | 0",
       "summary Category | 0",
       "sub Category | 0 | hidden",
-      "sub Category | 0 | hidden",
       "summary Category | 0",
       "sub Category | 0 | hidden",
       "summary Category | 0",
@@ -180,6 +181,7 @@ TEST_F(ResponseView, ResponseWithoutCategoriesStillShowsEveryRow) {
       "summary Category | 0",
       "sub Category | 0 | hidden",
       "summary Category | 0",
+      "sub Category | 0 | hidden",
       "sub Category | 0 | hidden",
   };
   EXPECT_EQ(describedRows(), expected);
@@ -194,7 +196,7 @@ TEST_F(ResponseView, ResponseWithoutCategoriesStillShowsEveryRow) {
   EXPECT_TRUE(overall->isVisible());
 }
 
-TEST_F(ResponseView, RowsReadFromTheTopInTableOrder) {
+TEST_F(ResponseView, RowsReadFromTheTopAsRowsDockedToTheTopEdge) {
   build(report(R"(
     <Overall><TavloCompatibility status="no">Not ready</TavloCompatibility>
       <DisplayName>Overall name</DisplayName><Note>Overall note</Note></Overall>
@@ -210,27 +212,30 @@ TEST_F(ResponseView, RowsReadFromTheTopInTableOrder) {
       <Video><DisplayName>Adapters</DisplayName>)" +
                device("no", "", "<Caption></Caption>") + R"(</Video></Display>)"));
 
+  // Each row lands above the rows added before it: the categories, sub-categories and
+  // devices read from the last built to the first, each device above its note.
   const std::vector<std::string> expected = {
-      "overall RVB Platform Ready! | 1 Not ready",
-      "summary Category | 0",
-      "sub Category | 0 | hidden",
-      "sub Category | 0 | hidden",
-      "summary Category | 0",
-      "sub Category | 0 | hidden",
-      "summary Graphics | 2 Unsure",
-      "sub Screens | 2 | hidden",
-      "detail Panel A | 0 yes wording | hidden",
-      "detail     Use the digital input | 3 | hidden",
-      "detail Panel B | 2 maybe wording | hidden",
-      "sub Adapters | 1 | hidden",
-      "detail No description found. | 1 no wording | hidden",
-      "summary Category | 0",
-      "sub Category | 0 | hidden",
+      "overall Overall name | 1 Not ready",
       "summary Processors | 0 Fine",
       "sub Cores | 0 | hidden",
       "detail Quad core | 0 yes wording | hidden",
+      "summary Category | 0",
+      "sub Category | 0 | hidden",
+      "summary Graphics | 2 Unsure",
+      "sub Adapters | 1 | hidden",
+      "detail No description found. | 1 no wording | hidden",
+      "sub Screens | 2 | hidden",
+      "detail Panel B | 2 maybe wording | hidden",
+      "detail Panel A | 0 yes wording | hidden",
+      "detail     Use the digital input | 3 | hidden",
+      "summary Category | 0",
+      "sub Category | 0 | hidden",
+      "summary Category | 0",
+      "sub Category | 0 | hidden",
+      "sub Category | 0 | hidden",
   };
   EXPECT_EQ(describedRows(), expected);
+  EXPECT_EQ(rowPanel_->findChild<toolStripStatusOverall*>()->ToolTipText(), "Overall note");
 
   // Each row sits below the one before it.
   int top = -1;
@@ -238,6 +243,43 @@ TEST_F(ResponseView, RowsReadFromTheTopInTableOrder) {
     if (row->isHidden()) continue;
     EXPECT_GT(row->y(), top) << describe(row);
     top = row->y();
+  }
+}
+
+TEST_F(ResponseView, OverallRowIsHeadedByTheResponsesOverallName) {
+  struct Case {
+    const char* name;
+    std::string overall;
+    const char* heading;  // as shown
+    const char* tooltip;
+  };
+  const Case cases[] = {
+      {"name and note", "<DisplayName>Ready for Veltrane</DisplayName><Note>All parts pass</Note>",
+       "Ready for Veltrane", "All parts pass"},
+      {"name with an ampersand", "<DisplayName>Tested &amp; ready</DisplayName>", "Tested & ready",
+       ""},
+      {"note without a name", "<Note>Check the list</Note>", "RVB Platform Ready!",
+       "Check the list"},
+      {"empty name", "<DisplayName/>", "RVB Platform Ready!", ""},
+      {"neither", "", "RVB Platform Ready!", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget links;
+    QWidget panel;
+    const ResponseFile file(
+        report("<Overall><TavloCompatibility status=\"no\">Not ready"
+               "</TavloCompatibility>" +
+               c.overall + "</Overall>"));
+    ResponsePresentation(&links, &panel, {}).AddOverallStatus(file.read());
+    panel.resize(550, 200);
+    panel.show();
+
+    auto* overall = panel.findChild<toolStripStatusOverall*>("toolStripStatusOverall1");
+    ASSERT_NE(overall, nullptr);
+    EXPECT_EQ(overall->findChild<QLabel*>("rowText")->text(), c.heading);
+    EXPECT_EQ(overall->ToolTipText(), c.tooltip);
+    EXPECT_EQ(overall->StatusText(), "Not ready");
   }
 }
 
@@ -293,6 +335,8 @@ TEST_F(ResponseView, SubCategoryVerdictIsTheWorstOfItsDevices) {
 
 TEST_F(ResponseView, AmpersandsAreDoubledInResponseTextsOnly) {
   build(report(R"(
+    <Links><Link><Url>https://veltrane.example/hcl</Url><Text>Hardware list &amp; FAQ</Text></Link></Links>
+    <Network><Ethernet><DisplayName>Ethernet &amp; Wi-Fi</DisplayName></Ethernet></Network>
     <Other><DisplayName>Storage &amp; Sound</DisplayName>
       <TavloCompatibility status="yes">Yes &amp; more</TavloCompatibility>
       <Disk><DisplayName>Disks &amp; Tapes</DisplayName>)" +
@@ -303,7 +347,7 @@ TEST_F(ResponseView, AmpersandsAreDoubledInResponseTextsOnly) {
   auto* summary = summaryRow("Storage && Sound");
   ASSERT_NE(summary, nullptr);
   EXPECT_EQ(summary->StatusText(), "Yes & more");
-  EXPECT_EQ(summary->findChild<QLabel*>("rowText")->text(), "Storage & Sound");
+  EXPECT_EQ(summary->findChild<ElidedLabel*>("rowText")->wholeText(), "Storage & Sound");
 
   QStringList details;
   for (auto* detail : rowPanel_->findChildren<toolStripStatusDetail*>()) {
@@ -311,17 +355,24 @@ TEST_F(ResponseView, AmpersandsAreDoubledInResponseTextsOnly) {
   }
   EXPECT_EQ(details, QStringList({"    Slot 1 && 2", "R&&D Card", "A&&B"}));
   auto* card = rowPanel_->findChildren<toolStripStatusDetail*>()[1];
-  EXPECT_EQ(card->findChild<QLabel*>("rowText")->text(), "R&D Card");
+  EXPECT_EQ(card->findChild<ElidedLabel*>("rowText")->wholeText(), "R&D Card");
 
+  // Sub-category names and link texts are handed over as they come and show as they are.
   QStringList subCategories;
   for (auto* sub : rowPanel_->findChildren<toolStripStatusSubCategory*>()) {
-    subCategories << sub->SubCategoryText();
+    subCategories << sub->SubCategoryText() + " / " +
+                         sub->findChild<ElidedLabel*>("rowText")->wholeText();
   }
-  EXPECT_TRUE(subCategories.contains("Disks & Tapes")) << subCategories.join(", ").toStdString();
+  EXPECT_TRUE(subCategories.contains("Ethernet & Wi-Fi / Ethernet & Wi-Fi"))
+      << subCategories.join(", ").toStdString();
+  auto* link = linkPanel_->findChild<LinkLabel*>("linkLabelDynamic0");
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->text(), "Hardware list & FAQ");
 }
 
 TEST_F(ResponseView, ClickingASummaryOpensAndClosesItsCategory) {
-  build(report(R"(<Network><DisplayName>Networking</DisplayName><Ethernet>)" +
+  build(report(R"(<Network><DisplayName>Networking</DisplayName>
+      <Ethernet><DisplayName>Cables</DisplayName>)" +
                device("yes", "Wired") + R"(</Ethernet></Network>
     <Memory><DisplayName>RAM</DisplayName><SDRAM>)" +
                device("yes", "Module") + R"(</SDRAM></Memory>)"));
@@ -343,7 +394,7 @@ TEST_F(ResponseView, ClickingASummaryOpensAndClosesItsCategory) {
   QTest::mouseClick(network, Qt::LeftButton);
   QStringList expected = allHidden;
   expected.removeAll("detail Wired");
-  expected.removeOne("sub Category");
+  expected.removeAll("sub Cables");
   EXPECT_EQ(hiddenRows(), expected);
   EXPECT_TRUE(network->DetailsShown());
   EXPECT_FALSE(memory->DetailsShown());

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "gui/about_dialog.h"
+#include "gui/controls/elided_label.h"
+#include "gui/controls/tool_strip_status_summary.h"
 #include "gui/link_label.h"
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/temporary_directory.h"
@@ -219,6 +223,58 @@ TEST_F(UiWindowTest, AboutButtonOpensOneMoreDialogEachTime) {
     }
   }
   EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(UiWindowTest, LongTextsAreCutWhileEveryVerdictStaysInView) {
+  const std::string longName(90, 'N');
+  const std::string longDescription = "Graphics adapter " + std::string(200, 'd');
+  const std::string longLink = "Compatibility list " + std::string(80, 'l');
+  work_.writeFile("response.xml",
+                  "<TavloReadyReport version=\"3.0\"><Overall><DisplayName>" + longName +
+                      "</DisplayName><TavloCompatibility status=\"no\">Not ready for Veltrane"
+                      "</TavloCompatibility></Overall><Display><DisplayName>Graphics</DisplayName>"
+                      "<TavloCompatibility status=\"no\">Not supported</TavloCompatibility>"
+                      "<Video><Device><Description>" +
+                      longDescription +
+                      "</Description><TavloCompatibility status=\"no\">Not supported"
+                      "</TavloCompatibility></Device></Video></Display><Links><Link><Url>"
+                      "https://veltrane.example/hcl</Url><Text>" +
+                      longLink + "</Text></Link></Links></TavloReadyReport>");
+  auto window = makeWindow(QStringLiteral("NA"));
+  showAndSettle(*window);
+  for (auto* summary : window->findChildren<toolStripStatusSummary*>()) {
+    if (summary->CategoryText() == "Graphics") QTest::mouseClick(summary, Qt::LeftButton);
+  }
+  QApplication::processEvents();
+
+  auto* panel = control<QScrollArea>(*window, "responsePanel");
+  EXPECT_FALSE(panel->horizontalScrollBar()->isVisible());
+  EXPECT_LE(panel->widget()->width(), panel->viewport()->width());
+  QStringList cut;
+  for (auto* row : panel->widget()->findChildren<VerdictRow*>()) {
+    if (!row->isVisible()) continue;
+    const auto* text = row->findChild<ElidedLabel*>("rowText");
+    const auto* wording = row->findChild<ElidedLabel*>("statusText");
+    SCOPED_TRACE(text->wholeText().toStdString());
+    if (text->isElided()) {
+      cut << text->wholeText();
+      EXPECT_TRUE(text->text().endsWith(QStringLiteral("…"))) << text->text().toStdString();
+      EXPECT_EQ(text->toolTip(), text->wholeText());
+    }
+    EXPECT_FALSE(wording->isElided()) << wording->text().toStdString();
+    const QRect wordingPlace(wording->mapTo(panel->viewport(), QPoint()), wording->size());
+    EXPECT_TRUE(panel->viewport()->rect().contains(wordingPlace));
+    EXPECT_GE(wordingPlace.left(), text->mapTo(panel->viewport(), text->rect().topRight()).x());
+  }
+  cut.sort();
+  EXPECT_EQ(cut, (QStringList{QString::fromStdString(longDescription),
+                              QString::fromStdString(longName)}));
+
+  auto* link = control<LinkLabel>(*window, "linkLabelDynamic0");
+  EXPECT_TRUE(link->isElided());
+  EXPECT_TRUE(link->text().endsWith(QStringLiteral("…")));
+  EXPECT_EQ(link->toolTip(), QString::fromStdString(longLink));
+  EXPECT_LE(link->geometry().right(), control(*window, "linkPanel")->contentsRect().right());
 }
 
 TEST_F(UiWindowTest, LinksTurnAquamarineOnHoverAndTakeTheLoadedColourOnLeave) {

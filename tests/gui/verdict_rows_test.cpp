@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/controls/elided_label.h"
 #include "gui/controls/mnemonic_text.h"
 #include "gui/controls/tool_strip_status_detail.h"
 #include "gui/controls/tool_strip_status_overall.h"
@@ -34,7 +35,7 @@ TEST(VerdictRows, ShowTheVerdictWordingBesideTheirText) {
       row->SetStatusMode(code, "Wording & more");
       EXPECT_EQ(row->StatusMode(), code);
       EXPECT_EQ(row->StatusText(), "Wording & more");
-      EXPECT_EQ(row->findChild<QLabel*>("statusText")->text(), "Wording & more");
+      EXPECT_EQ(row->findChild<ElidedLabel*>("statusText")->wholeText(), "Wording & more");
     }
     QToolButton* button = row->SetStatusMode(eTavloCompatible::NotCompatible);
     ASSERT_NE(button, nullptr);
@@ -42,8 +43,13 @@ TEST(VerdictRows, ShowTheVerdictWordingBesideTheirText) {
     EXPECT_FALSE(button->icon().isNull());
     EXPECT_EQ(row->StatusMode(), eTavloCompatible::NotCompatible);
     EXPECT_EQ(row->StatusText(), "");
-    EXPECT_EQ(row->findChild<QLabel*>("statusText")->text(), "");
+    EXPECT_EQ(row->findChild<ElidedLabel*>("statusText")->wholeText(), "");
   }
+}
+
+// What a row shows as its text when it has room for all of it.
+QString shownText(const VerdictRow& row) {
+  return row.findChild<ElidedLabel*>("rowText")->wholeText();
 }
 
 TEST(VerdictRows, KeepTheirTextAndShowItWithoutMnemonicMarkers) {
@@ -52,21 +58,49 @@ TEST(VerdictRows, KeepTheirTextAndShowItWithoutMnemonicMarkers) {
   toolStripStatusSummary summary;
   summary.SetCategoryText("Storage && Sound");
   toolStripStatusSubCategory sub;
-  sub.SetSubCategoryText("Display/Monitor");
+  sub.SetSubCategoryText("Ethernet & Wi-Fi");
   toolStripStatusDetail detail;
   detail.SetDetailText("    R&&D Card");
 
   EXPECT_EQ(overall.OverallText(), "Ready & set");
-  EXPECT_EQ(overall.findChild<QLabel*>("rowText")->text(), "Ready  set");
+  EXPECT_EQ(shownText(overall), "Ready  set");
   EXPECT_EQ(summary.CategoryText(), "Storage && Sound");
-  EXPECT_EQ(summary.findChild<QLabel*>("rowText")->text(), "Storage & Sound");
-  EXPECT_EQ(sub.findChild<QLabel*>("rowText")->text(), "Display/Monitor");
+  EXPECT_EQ(shownText(summary), "Storage & Sound");
+  // Sub-category names come without doubled "&": each shows as it is.
+  EXPECT_EQ(sub.SubCategoryText(), "Ethernet & Wi-Fi");
+  EXPECT_EQ(shownText(sub), "Ethernet & Wi-Fi");
   EXPECT_EQ(detail.DetailText(), "    R&&D Card");
-  EXPECT_EQ(detail.findChild<QLabel*>("rowText")->text(), "    R&D Card");
+  EXPECT_EQ(shownText(detail), "    R&D Card");
 
   overall.SetToolTipText("Overall note");
   EXPECT_EQ(overall.toolTip(), "Overall note");
   EXPECT_EQ(overall.height(), 52);
+}
+
+TEST(ElidedLabel, CutsWhatDoesNotFitAndShowsItWholeInItsTooltip) {
+  ElidedLabel label;
+  label.setText("Graphics adapter with a rather long name");
+  const int whole = label.sizeHint().width();
+  EXPECT_LT(label.minimumSizeHint().width(), whole / 4);
+  label.show();
+  struct Case {
+    const char* name;
+    int width;
+    bool elided;
+  };
+  const Case cases[] = {
+      {"room for all", whole, false},
+      {"too narrow", whole / 2, true},
+      {"room again", whole + 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    label.resize(c.width, label.height());
+    EXPECT_EQ(label.isElided(), c.elided);
+    EXPECT_EQ(label.text().endsWith(QStringLiteral("…")), c.elided);
+    EXPECT_EQ(label.toolTip(), c.elided ? label.wholeText() : QString());
+    EXPECT_EQ(label.wholeText(), "Graphics adapter with a rather long name");
+  }
 }
 
 TEST(VerdictRows, MnemonicDisplayText) {
