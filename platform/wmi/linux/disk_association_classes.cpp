@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/wmi/linux/disk_layout.h"
 #include "platform/wmi/linux/instance_values.h"
 #include "platform/wmi/linux/linux_classes.h"
@@ -12,7 +14,10 @@ std::vector<WmiInstance> logicalDiskLinks(const LinuxMachine& machine) {
   std::vector<WmiInstance> result;
   for (const LetteredVolume& volume : machine.volumes()) {
     for (const ListedPartition& partition : partitions) {
-      if (partition.devNumber != volume.mount.devNumber) continue;
+      // A volume on several disks (RAID, a volume group, a multi-device btrfs) is linked to
+      // each of its partitions, in disk order, as Windows links a spanned or mirrored volume.
+      const auto& devices = volume.backing.devices;
+      if (std::find(devices.begin(), devices.end(), partition.devNumber) == devices.end()) continue;
       WmiInstance instance;
       setReference(instance, "Antecedent",
                    objectPath(server, "Win32_DiskPartition", partition.deviceId()));

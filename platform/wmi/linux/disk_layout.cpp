@@ -16,6 +16,7 @@ std::vector<ListedPartition> listedPartitions(const LinuxMachine& machine) {
   std::vector<ListedPartition> listed;
   const auto& disks = machine.diskDrives();
   const auto& mounts = machine.mounts();
+  const auto& volumes = machine.volumes();
   for (std::size_t d = 0; d < disks.size(); ++d) {
     const DiskDrive& disk = disks[d];
     for (std::size_t p = 0; p < disk.partitions.size(); ++p) {
@@ -25,7 +26,11 @@ std::vector<ListedPartition> listedPartitions(const LinuxMachine& machine) {
     const bool mountedWhole = std::any_of(mounts.begin(), mounts.end(), [&](const MountEntry& m) {
       return m.devNumber == disk.devNumber;
     });
-    if (disk.partitions.empty() && mountedWhole) {
+    const bool beneathVolume = std::any_of(volumes.begin(), volumes.end(), [&](const auto& v) {
+      const auto& devices = v.backing.devices;
+      return std::find(devices.begin(), devices.end(), disk.devNumber) != devices.end();
+    });
+    if (disk.partitions.empty() && (mountedWhole || beneathVolume)) {
       listed.push_back({d, 0, disk.devNumber, 0, disk.sizeSectors});
     }
   }

@@ -21,8 +21,8 @@ struct ListedPartition {
 };
 
 // The partitions of every disk in Windows' numbering. A disk formatted without a partition
-// table and mounted whole counts as one partition spanning the disk, as Windows shows such
-// media.
+// table and mounted whole, or holding a lettered volume beneath a mapped or RAID device,
+// counts as one partition spanning the disk, as Windows shows such media.
 std::vector<ListedPartition> listedPartitions(const LinuxMachine& machine);
 
 // The disk drive id: \\.\PHYSICALDRIVE<index>.

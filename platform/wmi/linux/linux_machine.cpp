@@ -70,7 +70,13 @@ const std::vector<MountEntry>& LinuxMachine::mounts() const {
 }
 
 const std::vector<LetteredVolume>& LinuxMachine::volumes() const {
-  return get(volumes_, [&] { return assignDriveLetters(mounts()); });
+  return get(volumes_, [&] {
+    auto volumes = assignDriveLetters(mounts());
+    for (LetteredVolume& volume : volumes) {
+      if (!volume.network) volume.backing = readVolumeBacking(roots_.sys, volume.mount);
+    }
+    return volumes;
+  });
 }
 
 const std::vector<NetworkInterface>& LinuxMachine::networkInterfaces() const {

@@ -77,8 +77,10 @@ std::optional<std::string> fileSystemUuid(const LinuxMachine& machine,
 
 // Windows' volume serial: FAT and exFAT carry it as "ABCD-1234", NTFS as the low half of its
 // 64-bit serial; other filesystems get the first eight digits of their UUID.
-std::optional<std::string> volumeSerial(const LinuxMachine& machine, const std::string& devNumber) {
-  const auto found = fileSystemUuid(machine, devNumber);
+std::optional<std::string> volumeSerial(const LinuxMachine& machine, const LetteredVolume& volume) {
+  const auto found = volume.backing.fileSystemUuid
+                         ? volume.backing.fileSystemUuid
+                         : fileSystemUuid(machine, volume.mount.devNumber);
   if (!found) return std::nullopt;
   const std::string uuid = toUpper(*found);
   std::smatch match;
@@ -107,8 +109,7 @@ std::vector<WmiInstance> instances(const LinuxMachine& machine) {
       setUint64(instance, "Size", space->sizeBytes);
       setUint64(instance, "FreeSpace", space->freeBytes);
     }
-    if (!volume.network)
-      setText(instance, "VolumeSerialNumber", volumeSerial(machine, volume.mount.devNumber));
+    if (!volume.network) setText(instance, "VolumeSerialNumber", volumeSerial(machine, volume));
     result.push_back(std::move(instance));
   }
   return result;

@@ -38,8 +38,11 @@ bool isNetwork(const MountEntry& mount) {
 }
 
 // Filesystems on a block device have a non-zero major number; pseudo and RAM filesystems
-// (proc, sysfs, tmpfs, overlay ...) sit on major 0.
-bool onBlockDevice(const MountEntry& mount) { return !mount.devNumber.starts_with("0:"); }
+// (proc, sysfs, tmpfs, overlay ...) sit on major 0. So does btrfs, whose mounts show one
+// anonymous number per filesystem, shared by all its subvolume mounts.
+bool onBlockDevice(const MountEntry& mount) {
+  return !mount.devNumber.starts_with("0:") || mount.fileSystemType == "btrfs";
+}
 
 }  // namespace
 
@@ -77,7 +80,7 @@ std::vector<LetteredVolume> assignDriveLetters(const std::vector<MountEntry>& mo
   const auto root = std::find_if(mounts.rbegin(), mounts.rend(),
                                  [](const MountEntry& m) { return m.mountPoint == "/"; });
   if (root != mounts.rend()) {
-    volumes.push_back({"C:", *root, isNetwork(*root)});
+    volumes.push_back({"C:", *root, isNetwork(*root), {}});
     lettered.insert(root->devNumber);
   }
   char letter = 'D';
@@ -88,7 +91,7 @@ std::vector<LetteredVolume> assignDriveLetters(const std::vector<MountEntry>& mo
     if (!network && (!onBlockDevice(mount) || lettered.count(mount.devNumber))) continue;
     if (network && lettered.count(mount.source)) continue;
     lettered.insert(network ? mount.source : mount.devNumber);
-    volumes.push_back({std::string(1, letter++) + ":", mount, network});
+    volumes.push_back({std::string(1, letter++) + ":", mount, network, {}});
   }
   return volumes;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/wmi/linux/volume_backing.h"
+
 namespace platform::linuxwmi {
 
 struct MountEntry {
@@ -34,11 +36,12 @@ struct LetteredVolume {
   std::string letter;  // "C:"
   MountEntry mount;
   bool network = false;
+  VolumeBacking backing;  // read from /sys by the machine; empty for a network share
 };
 
 // The disk filesystems and network shares worth a letter: the root filesystem is C:, then
 // D:, E: ... in mount order. Pseudo filesystems, RAM filesystems, snap images and further
-// mounts of a filesystem already lettered are left out.
+// mounts of a filesystem already lettered (bind mounts, other btrfs subvolumes) are left out.
 std::vector<LetteredVolume> assignDriveLetters(const std::vector<MountEntry>& mounts);
 
 }  // namespace platform::linuxwmi

@@ -1,7 +1,10 @@
 #include "tests/platform/linux/fake_machine_tree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -85,12 +88,70 @@ void FakeMachineTree::addDisk(const std::string& parentPlace, const std::string&
       {{"dev", dev}, {"size", std::to_string(sectors)}, {"removable", removable ? "1" : "0"}});
   link("sys/devices/" + place + "/device", "sys/devices/" + parentPlace);
   link("sys/block/" + name, "sys/devices/" + place);
+  linkBlockDevice(place, name, dev);
   for (const auto& partition : partitions) {
     addDevice(place + "/" + partition.name, {{"dev", partition.dev},
                                              {"partition", partition.name.substr(name.size())},
                                              {"start", std::to_string(partition.start)},
                                              {"size", std::to_string(partition.size)}});
+    linkBlockDevice(place + "/" + partition.name, partition.name, partition.dev);
   }
+}
+
+void FakeMachineTree::addStackedDevice(const std::string& name, const std::string& dev,
+                                       const std::vector<std::string>& members,
+                                       const Attributes& attributes) const {
+  const std::string place = "virtual/block/" + name;
+  Attributes all = attributes;
+  all["dev"] = dev;
+  addDevice(place, all);
+  link("sys/block/" + name, "sys/devices/" + place);
+  linkBlockDevice(place, name, dev);
+  for (const auto& member : members) {
+    const std::string memberPlace = blockDevicePlace(member);
+    link("sys/devices/" + place + "/slaves/" + member, memberPlace);
+    link(memberPlace + "/holders/" + name, "sys/devices/" + place);
+  }
+}
+
+void FakeMachineTree::addBtrfsFilesystem(const std::string& uuid,
+                                         const std::vector<std::string>& members) const {
+  for (const auto& member : members) {
+    link("sys/fs/btrfs/" + uuid + "/devices/" + member, blockDevicePlace(member));
+  }
+}
+
+void FakeMachineTree::addUdevProperties(const std::string& dev,
+                                        const Attributes& properties) const {
+  std::string lines;
+  for (const auto& [key, value] : properties) lines += "E:" + key + "=" + value + "\n";
+  writeBytes("run/udev/data/b" + dev, lines);
+}
+
+void FakeMachineTree::addMount(const std::string& dev, const std::string& root,
+                               const std::string& mountPoint, const std::string& type,
+                               const std::string& source) const {
+  const fs::path file = fs::path(top_.path().string()) / "proc/self/mountinfo";
+  fs::create_directories(file.parent_path());
+  std::ifstream in(file);
+  std::string lines((std::istreambuf_iterator<char>(in)), {});
+  const auto id = std::to_string(20 + std::count(lines.begin(), lines.end(), '\n'));
+  lines += id + " 1 " + dev + " " + root + " " + mountPoint + " rw,relatime - " + type + " " +
+           source + " rw\n";
+  writeBytes("proc/self/mountinfo", lines);
+}
+
+void FakeMachineTree::linkBlockDevice(const std::string& place, const std::string& name,
+                                      const std::string& dev) const {
+  link("sys/class/block/" + name, "sys/devices/" + place);
+  link("sys/dev/block/" + dev, "sys/devices/" + place);
+}
+
+std::string FakeMachineTree::blockDevicePlace(const std::string& name) const {
+  const fs::path top = top_.path().string();
+  return fs::canonical(top / "sys/class/block" / name)
+      .lexically_relative(fs::canonical(top))
+      .string();
 }
 
 void FakeMachineTree::addNetworkInterface(const std::string& parentPlace, const std::string& name,

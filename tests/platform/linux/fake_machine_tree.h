@@ -49,10 +49,29 @@ class FakeMachineTree {
   void addDisk(const std::string& parentPlace, const std::string& name, const std::string& dev,
                std::uint64_t sectors, bool removable,
                const std::vector<Partition>& partitions) const;
+  // A device-mapper or md RAID device ("dm-0", "md0") under devices/virtual/block, stacked on
+  // block devices already in the tree (its "slaves"); attributes such as "dm/name" go into
+  // its folder.
+  void addStackedDevice(const std::string& name, const std::string& dev,
+                        const std::vector<std::string>& members,
+                        const Attributes& attributes = {}) const;
+  // A btrfs filesystem over block devices already in the tree, under sys/fs/btrfs/<uuid>.
+  void addBtrfsFilesystem(const std::string& uuid, const std::vector<std::string>& members) const;
+  // udev's properties ("ID_FS_UUID") of the block device with that number.
+  void addUdevProperties(const std::string& dev, const Attributes& properties) const;
+  // A line of proc/self/mountinfo after those already there.
+  void addMount(const std::string& dev, const std::string& root, const std::string& mountPoint,
+                const std::string& type, const std::string& source) const;
   // A network interface below `parentPlace` (empty for a virtual one under devices/virtual).
   void addNetworkInterface(const std::string& parentPlace, const std::string& name,
                            const Attributes& attributes) const;
 
  private:
+  // The class/block and dev/block links the kernel makes for every block device.
+  void linkBlockDevice(const std::string& place, const std::string& name,
+                       const std::string& dev) const;
+  // The folder of a block device already in the tree, from the top ("sys/devices/...").
+  std::string blockDevicePlace(const std::string& name) const;
+
   TemporaryDirectory top_;
 };
