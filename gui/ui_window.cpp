@@ -231,8 +231,11 @@ void UiWindow::linkLabelLumacor_MouseLeave(LinkLabel* link) {
 void UiWindow::RunTavloCompatibilityValidation() {
   setProgressAreaVisible(true);
   if (_responseFilePath == kNoResponseFile) {
-    // Paint the progress area now: the assessment keeps the thread until it returns.
+    // Paint the progress area now: the assessment keeps the thread until it returns. The logo
+    // paints its own opaque background, so the window's repaint leaves its place out and counts
+    // on the logo's own update, which showing it has only posted: paint the logo as well.
     repaint();
+    pictureBoxLogoProgress->repaint();
     fn.run();
   }
   setProgressAreaVisible(false);

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -121,6 +123,8 @@ TEST_F(UiWindowTest, ResponseArgumentDecidesWhetherTheAssessmentRuns) {
 TEST_F(UiWindowTest, ProgressAreaIsShownWhileTheAssessmentRuns) {
   std::vector<std::string> visibleDuringRun;
   QString statusText;
+  QImage onScreenDuringRun;
+  QImage logoDuringRun;
   std::unique_ptr<UiWindow> window;
   window = makeWindow(QStringLiteral("NA"), [&] {
     for (const char* name :
@@ -129,10 +133,17 @@ TEST_F(UiWindowTest, ProgressAreaIsShownWhileTheAssessmentRuns) {
       if (control(*window, name)->isVisible()) visibleDuringRun.push_back(name);
     }
     statusText = control<QLabel>(*window, "statusLabel")->text();
+    // What the screen shows while the assessment holds the thread, not a fresh rendering.
+    onScreenDuringRun = window->screen()->grabWindow(window->winId()).toImage();
+    logoDuringRun = control(*window, "pictureBoxLogoProgress")->grab().toImage();
     work_.writeFile("response.xml", response("3.0", "link"));
   });
   showAndSettle(*window);
 
+  const QRect logoPlace = control(*window, "pictureBoxLogoProgress")->geometry();
+  ASSERT_EQ(onScreenDuringRun.size(), window->size());
+  EXPECT_EQ(onScreenDuringRun.copy(logoPlace).convertToFormat(QImage::Format_RGB32),
+            logoDuringRun.convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(visibleDuringRun,
             (std::vector<std::string>{"statusLabel", "statusBar", "pictureBoxLogoProgress"}));
   EXPECT_EQ(statusText, "Running");
