@@ -7,8 +7,8 @@
 #include "tests/platform/linux/fake_machine_tree.h"
 
 // Desktops whose filesystems sit on stacked block devices as Linux installers lay them out.
-// Each has two SATA disks behind AHCI (sda, sdb: Windows disks 0 and 1 when present) and an
-// NVMe disk after them; host "tower". Every filesystem reports the same space.
+// Their disks hang on two SATA ports behind AHCI (sda, sdb) and an NVMe controller; Windows
+// numbers the SATA disks first. Host "tower"; every filesystem reports the same space.
 
 // LVM on NVMe: root and home volumes in a group on the second NVMe partition, the EFI
 // partition plain, and a group made of the whole first SATA disk, without a partition table.
