@@ -3,8 +3,9 @@
 #include <QLabel>
 #include <QPixmap>
 
-// A picture that acts as a button: clicked when the left mouse button is released over it.
-// Like a picture box it never takes the keyboard focus.
+// A picture that acts as a button: clicked when the left mouse button is released over it, or
+// with Space or Return while it has the keyboard focus. Like a picture box it takes no focus
+// unless its window gives it a tab stop; then it shows a focus frame.
 class PictureButton : public QLabel {
   Q_OBJECT
 
@@ -16,4 +17,6 @@ class PictureButton : public QLabel {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };

@@ -73,6 +73,14 @@ void ResponsePresentation::dockToTop(QWidget* row) {
   row->show();
 }
 
+QList<QWidget*> ResponsePresentation::RowsFromTheTop() const {
+  QList<QWidget*> rows;
+  for (int i = 0; i < rowLayout_->count(); ++i) {
+    if (QWidget* row = rowLayout_->itemAt(i)->widget()) rows.append(row);
+  }
+  return rows;
+}
+
 void ResponsePresentation::BuildResponseView(const TavloCompatibility& reader) {
   AddLinksFromResponse(reader);
   for (const Category& category : kCategoryTable) {

@@ -46,6 +46,9 @@ class ResponsePresentation {
                                                      const QList<QWidget*>& detailControls);
   void AddOverallStatus(const TavloCompatibility& reader);
 
+  // The rows built so far, as they read from the top of the panel.
+  QList<QWidget*> RowsFromTheTop() const;
+
  private:
   void dockToTop(QWidget* row);
 

@@ -125,6 +125,11 @@ void UiWindow::createControls() {
   pictureBoxClose =
       pictureButton(QStringLiteral("pictureBoxClose"), closePicture(), {796, 481, 51, 30}, this);
   connect(pictureBoxClose, &PictureButton::clicked, this, &UiWindow::pictureBoxClose_Click);
+  // The two visible picture buttons end the tab order.
+  for (PictureButton* button : {pictureBoxAbout, pictureBoxClose}) {
+    button->setFocusPolicy(Qt::TabFocus);
+  }
+  setTabOrder(pictureBoxAbout, pictureBoxClose);
   pictureBoxCheckAgain = pictureButton(QStringLiteral("pictureBoxCheckAgain"), checkAgainPicture(),
                                        {641, 481, 92, 30}, this);
 
@@ -163,6 +168,8 @@ QWidget* UiWindow::createResponsePanel() {
   scroller->setWidgetResizable(true);
   // Rows fit the panel's width (long texts are cut), so only scrolling down is ever needed.
   scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Not a tab stop of its own: its rows are, and it scrolls to the row that has the focus.
+  scroller->setFocusPolicy(Qt::NoFocus);
   rowPanel_ = new QWidget;
   rowPanel_->setObjectName(QStringLiteral("rowPanel"));
   rowPanel_->setContentsMargins(10, 0, 0, 0);
@@ -267,13 +274,14 @@ void UiWindow::DisplayXmlCompatibilityResponse() {
       [this](LinkLabel* link) { linkLabelLumacor_MouseHover(link); },
       [this](LinkLabel* link) { linkLabelLumacor_MouseLeave(link); });
   presentation_->BuildResponseView(*reader);
-  orderLinkTabStops();
+  orderTabStops();
   splitContainerLinksAndResponse->show();
 }
 
-// Tab indices within the link panel: response links 0 to 6, the company link 4; on a tie
-// the company link, placed first, goes first.
-void UiWindow::orderLinkTabStops() {
+// The links first, by their tab indices (response links 0 to 6, the company link 4; on a tie
+// the company link, placed first, goes first), then the rows that take the focus from the top,
+// then About and Close.
+void UiWindow::orderTabStops() {
   constexpr int kCompanyLinkTabIndex = 4;
   QList<QWidget*> chain;
   for (int index = 0;; ++index) {
@@ -284,6 +292,10 @@ void UiWindow::orderLinkTabStops() {
     chain.append(link);
   }
   if (!chain.contains(linkLabelLumacor)) chain.append(linkLabelLumacor);
+  for (QWidget* row : presentation_->RowsFromTheTop()) {
+    if (row->focusPolicy() & Qt::TabFocus) chain.append(row);
+  }
+  chain << pictureBoxAbout << pictureBoxClose;
   for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 

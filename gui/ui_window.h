@@ -47,7 +47,7 @@ class UiWindow : public QWidget {
   void createControls();
   QWidget* createLinkPanel();
   QWidget* createResponsePanel();
-  void orderLinkTabStops();
+  void orderTabStops();
 
   void UiWindow_Load();
   void UiWindow_Shown();

@@ -386,27 +386,52 @@ TEST_F(UiWindowTest, WindowAndControlsHaveTheirDesignedPlaces) {
   EXPECT_EQ(control<QLabel>(*window, "linkLabelLumacor")->text(), "Quillon System, Inc.");
 }
 
-TEST_F(UiWindowTest, TabOrderPutsTheCompanyLinkBeforeTheFifthResponseLink) {
+TEST_F(UiWindowTest, TabGoesThroughTheLinksThenTheRowsThenAboutAndClose) {
   std::string links;
   for (int i = 0; i < 6; ++i) {
     links += "<Link><Url>https://veltrane.example/" + std::to_string(i) + "</Url><Text>link " +
              std::to_string(i) + "</Text></Link>";
   }
-  work_.writeFile("response.xml", "<TavloReadyReport version=\"3.0\"><Links>" + links +
-                                      "</Links></TavloReadyReport>");
+  std::string categories;
+  for (const char* category : {"Other", "Network", "Display", "Memory", "CPU"}) {
+    categories += std::string("<") + category + "><DisplayName>" + category +
+                  " name</DisplayName></" + category + ">";
+  }
+  work_.writeFile("response.xml", "<TavloReadyReport version=\"3.0\"><Links>" + links + "</Links>" +
+                                      categories + "</TavloReadyReport>");
   auto window = makeWindow(QStringLiteral("NA"));
   showAndSettle(*window);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
-  QStringList order;
-  QWidget* focus = control(*window, "linkLabelDynamic0");
-  for (int step = 0; step < 7; ++step) {
-    order.append(focus->objectName());
-    focus = focus->nextInFocusChain();
-    while (focus->focusPolicy() == Qt::NoFocus) focus = focus->nextInFocusChain();
+  const auto focused = [] {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) return QStringLiteral("nothing");
+    if (auto* summary = qobject_cast<toolStripStatusSummary*>(focus)) {
+      return summary->CategoryText();
+    }
+    return focus->objectName();
+  };
+  control(*window, "linkLabelDynamic0")->setFocus();
+  QStringList order{focused()};
+  for (int step = 0; step < 14; ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order.append(focused());
   }
   EXPECT_EQ(order, (QStringList{"linkLabelDynamic0", "linkLabelDynamic1", "linkLabelDynamic2",
                                 "linkLabelDynamic3", "linkLabelLumacor", "linkLabelDynamic4",
-                                "linkLabelDynamic5"}));
+                                "linkLabelDynamic5", "CPU name", "Memory name", "Display name",
+                                "Network name", "Other name", "pictureBoxAbout", "pictureBoxClose",
+                                "linkLabelDynamic0"}));
+
+  // The picture buttons work from the keyboard as well.
+  control(*window, "pictureBoxAbout")->setFocus();
+  QTest::keyClick(control(*window, "pictureBoxAbout"), Qt::Key_Space);
+  EXPECT_EQ(window->findChildren<AboutDialog*>().size(), 1);
+  QSignalSpy closed(window.get(), &UiWindow::closed);
+  control(*window, "pictureBoxClose")->setFocus();
+  QTest::keyClick(control(*window, "pictureBoxClose"), Qt::Key_Return);
+  EXPECT_EQ(closed.count(), 1);
 }
 
 }  // namespace
