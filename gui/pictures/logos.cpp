@@ -78,13 +78,7 @@ QPixmap makerLogoPicture() {
 
 QIcon windowIconImages() {
   QIcon icon;
-  for (const int side : {48, 32, 24, 16}) {
-    QPixmap image(side, side);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    paintProductMark(painter, QRectF(0.5, 0.5, side - 1.0, side - 1.0));
-    painter.end();
-    icon.addPixmap(image);
-  }
+  for (const int side : {48, 32, 24, 16})
+    icon.addPixmap(QPixmap::fromImage(productIconImage(side)));
   return icon;
 }

@@ -40,3 +40,12 @@ void paintProductMark(QPainter& painter, const QRectF& tile) {
   painter.drawPath(check);
   painter.restore();
 }
+
+QImage productIconImage(int side) {
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  // Half a pixel in, so that the tile's antialiased edge stays inside the image.
+  paintProductMark(painter, QRectF(0.5, 0.5, side - 1.0, side - 1.0));
+  return image;
+}
