@@ -413,6 +413,37 @@ TEST_F(InstalledPackageTest, MenuRunWithoutTheUsersRecordSaysWhereToKeepIt) {
       << run.err;
 }
 
+TEST_F(InstalledPackageTest, LauncherThatCannotStartTheCheckerEndsWithStatusTwo) {
+  TemporaryDirectory elsewhere;
+  const fs::path copied = elsewhere.path() / "bin" / kPackage;
+  fs::create_directories(copied.parent_path());
+  fs::copy_file(debInstallation().launcher, copied);
+  fs::permissions(copied, fs::owner_all);
+  const struct {
+    const char* name;
+    fs::path launcher;
+    std::vector<std::string> arguments;
+    Environment environment;
+    std::string message;
+  } cases[] = {
+      {"launcher away from its program folder", copied, {"-h"}, {}, "no checker beside"},
+      {"new folder without a data directory",
+       debInstallation().launcher,
+       {"--new-folder", "-h"},
+       {{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}},
+       "no data directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+
+    const ProgramResult run = runProgram(c.launcher, c.arguments, elsewhere.path(), c.environment);
+
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
 TEST_F(InstalledPackageTest, InstallUnderOptLinksTheLauncherAndMenuFilesIntoUsrLocal) {
   const std::string opt = Installations::kOptPrefix;
   std::vector<std::string> linked = {"bin/" + kPackage,
