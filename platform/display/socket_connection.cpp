@@ -2,7 +2,6 @@
 
 #include <netdb.h>
 #include <poll.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +34,18 @@ struct AddressListDeleter {
 
 }  // namespace
 
+std::optional<UnixSocketAddress> unixSocketAddress(const std::string& path, bool abstractName) {
+  UnixSocketAddress socket{};
+  socket.address.sun_family = AF_UNIX;
+  // An abstract name starts with a NUL byte and, unlike a file name, has no terminating one.
+  const std::size_t offset = abstractName ? 1 : 0;
+  if (path.empty() || path.size() + offset >= sizeof(socket.address.sun_path)) return std::nullopt;
+  std::memcpy(socket.address.sun_path + offset, path.data(), path.size());
+  socket.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() +
+                                         (abstractName ? 0 : 1));
+  return socket;
+}
+
 SocketConnection::SocketConnection(int fd, const sockaddr* peer, socklen_t peerLength) : fd_(fd) {
   std::memcpy(&peer_, peer, std::min<std::size_t>(peerLength, sizeof(peer_)));
 }
@@ -66,15 +77,9 @@ std::optional<SocketConnection> SocketConnection::connectTo(const sockaddr* addr
 std::optional<SocketConnection> SocketConnection::toUnixSocket(const std::string& path,
                                                                bool abstractName,
                                                                Deadline deadline) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  // An abstract name starts with a NUL byte and, unlike a file name, has no terminating one.
-  const std::size_t offset = abstractName ? 1 : 0;
-  if (path.empty() || path.size() + offset >= sizeof(address.sun_path)) return std::nullopt;
-  std::memcpy(address.sun_path + offset, path.data(), path.size());
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
-                                             path.size() + (abstractName ? 0 : 1));
-  return connectTo(reinterpret_cast<const sockaddr*>(&address), length, deadline);
+  const auto address = unixSocketAddress(path, abstractName);
+  if (!address) return std::nullopt;
+  return connectTo(reinterpret_cast<const sockaddr*>(&address->address), address->length, deadline);
 }
 
 std::optional<SocketConnection> SocketConnection::toTcpPort(const std::string& host, int port,

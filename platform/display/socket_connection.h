@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/socket.h>
+#include <sys/un.h>
 
 #include <chrono>
 #include <cstddef>
@@ -13,11 +14,19 @@ namespace platform {
 // The moment by which a display check must have its answer.
 using Deadline = std::chrono::steady_clock::time_point;
 
+struct UnixSocketAddress {
+  sockaddr_un address;
+  socklen_t length;
+};
+
+// The address of the Unix socket at the file `path`, or with `abstractName` of the socket of
+// that name in Linux's abstract namespace; null when the name is empty or too long.
+std::optional<UnixSocketAddress> unixSocketAddress(const std::string& path, bool abstractName);
+
 // A connected stream socket, closed with the object. No call waits past its deadline.
 class SocketConnection {
  public:
-  // Null when nobody accepts before the deadline. `abstractName` names a socket in Linux's
-  // abstract namespace instead of a file.
+  // Null when nobody accepts before the deadline. `abstractName` as for unixSocketAddress.
   static std::optional<SocketConnection> toUnixSocket(const std::string& path, bool abstractName,
                                                       Deadline deadline);
   // Tries the addresses of `host` in turn; null when none accepts before the deadline.

@@ -1,10 +1,8 @@
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -17,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display/socket_connection.h"
 #include "tests/e2e/background_process.h"
 #include "tests/e2e/xvfb_display.h"
 #include "tests/support/refusing_port.h"
@@ -69,14 +68,11 @@ class StandInSocket {
   // At the file `path`, or with `abstractName` under that name in the abstract namespace.
   StandInSocket(const std::string& path, bool abstractName, bool listening)
       : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::size_t offset = abstractName ? 1 : 0;
-    std::memcpy(address.sun_path + offset, path.data(), path.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
-                                               path.size() + (abstractName ? 0 : 1));
-    bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-             (!listening || listen(fd_, 4) == 0);
+    const auto address = platform::unixSocketAddress(path, abstractName);
+    bound_ =
+        address &&
+        bind(fd_, reinterpret_cast<const sockaddr*>(&address->address), address->length) == 0 &&
+        (!listening || listen(fd_, 4) == 0);
   }
   ~StandInSocket() { close(fd_); }
   StandInSocket(const StandInSocket&) = delete;

@@ -60,6 +60,8 @@ std::string randomCookie() {
 
 }  // namespace
 
+// Like a desktop's display it stays up between clients: without -noreset the server starts
+// afresh whenever its last client leaves, and a client that comes in just then is dropped.
 XvfbDisplay::XvfbDisplay() {
   // The display's number is known only once it runs, so the one entry serves every display.
   folder_.writeFile(authorityFile().filename().string(),
@@ -71,7 +73,7 @@ XvfbDisplay::XvfbDisplay() {
       "/usr/bin/Xvfb",
       std::vector<std::string>{"-displayfd", std::to_string(displayNumber.writeEnd()), "-screen",
                                "0", "1024x768x24", "-nolisten", "tcp", "-auth",
-                               authorityFile().string()},
+                               authorityFile().string(), "-noreset"},
       options);
   displayNumber.closeWriteEnd();
   name_ = ":" + readDisplayNumber(displayNumber.readEnd());

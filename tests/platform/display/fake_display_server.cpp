@@ -4,12 +4,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <memory>
 #include <stdexcept>
+
+#include "platform/display/socket_connection.h"
 
 namespace {
 
@@ -42,14 +42,10 @@ std::unique_ptr<FakeDisplayServer> FakeDisplayServer::onLoopbackPort(Answer answ
 std::unique_ptr<FakeDisplayServer> FakeDisplayServer::onUnixSocket(const std::string& path,
                                                                    bool abstractName,
                                                                    Answer answer) {
+  const auto address = platform::unixSocketAddress(path, abstractName);
+  if (!address) return nullptr;
   const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::size_t offset = abstractName ? 1 : 0;
-  std::memcpy(address.sun_path + offset, path.data(), path.size());
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
-                                             path.size() + (abstractName ? 0 : 1));
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+  if (bind(listener, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
     close(listener);
     return nullptr;
   }
