@@ -1,89 +1,156 @@
 #include "ids/id_tree.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <numeric>
 
-IdTree::IdTree(std::string text, const std::vector<IdElement>& elements) : text_(std::move(text)) {
-  const auto count = static_cast<std::uint32_t>(elements.size());
+namespace {
 
-  // The children of every element, in document order, grouped by parent.
-  std::vector<std::uint32_t> childrenBegin(count + 1, 0);
-  for (std::uint32_t i = 1; i < count; ++i) ++childrenBegin[elements[i].parent + 1];
-  for (std::uint32_t i = 0; i < count; ++i) childrenBegin[i + 1] += childrenBegin[i];
-  std::vector<std::uint32_t> children(childrenBegin.back());
-  {
-    std::vector<std::uint32_t> nextSlot(childrenBegin.begin(), childrenBegin.end() - 1);
-    for (std::uint32_t i = 1; i < count; ++i) children[nextSlot[elements[i].parent]++] = i;
+struct KeyCode {
+  std::uint64_t prefix;  // big-endian and padded with zero bytes, so that comparing prefixes
+                         // orders keys as comparing the texts does, up to ties
+  bool isLong;           // the prefix alone does not tell the key apart from every other
+};
+
+KeyCode encodeKey(std::string_view key) {
+  std::uint64_t prefix = 0;
+  if (key.size() >= sizeof prefix) {
+    std::memcpy(&prefix, key.data(), sizeof prefix);
+    if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
+    return {prefix, key.size() > sizeof prefix || std::memchr(key.data(), '\0', key.size())};
   }
-
-  const auto makeNode = [this](const IdElement& element) {
-    return Node{prefixOf(textOf(element.key)), element.key,
-                element.name.value_or(TextSpan{kNoName, 0}), 0, 0};
-  };
-  const auto keyOrder = [&](std::uint32_t left, std::uint32_t right) {
-    return textOf(elements[left].key) < textOf(elements[right].key);
-  };
-
-  std::vector<std::uint32_t> elementOfNode;
-  elementOfNode.reserve(count);
-  nodes_.reserve(count);
-  if (count > 0) {
-    nodes_.push_back(makeNode(elements[0]));
-    elementOfNode.push_back(0);
+  bool hasZeroByte = false;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(key[i]);
+    prefix |= std::uint64_t{byte} << (56 - 8 * i);
+    hasZeroByte |= byte == 0;
   }
-  for (std::size_t node = 0; node < nodes_.size(); ++node) {
-    const std::uint32_t element = elementOfNode[node];
-    const auto begin = children.begin() + childrenBegin[element];
-    const auto end = children.begin() + childrenBegin[element + 1];
-    // Stable, so that equal keys stay in document order and a search finds the first. The
-    // public databases are sorted already.
-    if (!std::is_sorted(begin, end, keyOrder)) std::stable_sort(begin, end, keyOrder);
-    nodes_[node].firstChild = static_cast<std::uint32_t>(nodes_.size());
-    nodes_[node].childCount = static_cast<std::uint32_t>(end - begin);
-    for (auto child = begin; child != end; ++child) {
-      nodes_.push_back(makeNode(elements[*child]));
-      elementOfNode.push_back(*child);
+  // A zero byte would read as padding.
+  return {prefix, hasZeroByte};
+}
+
+}  // namespace
+
+void IdTree::Builder::add(int level, std::string_view key, std::optional<std::string_view> name) {
+  Level& into = tree_.levels_[level];
+  const KeyCode code = encodeKey(key);
+  const std::uint32_t firstChild =
+      level < kDeepestKeptLevel ? tree_.levels_[level + 1].nodes.size() : 0;
+  into.nodes.push_back({code.prefix, static_cast<std::uint32_t>(into.entries.size()), firstChild,
+                        name.has_value(), code.isLong});
+  if (code.isLong) {
+    const auto length = static_cast<std::uint32_t>(key.size());
+    into.entries.append(reinterpret_cast<const char*>(&length), sizeof length);
+    into.entries.append(key);
+  }
+  if (name) into.entries.append(*name);
+}
+
+IdTree IdTree::Builder::finish() && {
+  auto& levels = tree_.levels_;
+  for (int level = 0; level <= kDeepestKeptLevel; ++level) {
+    const std::uint32_t childCount = level < kDeepestKeptLevel ? levels[level + 1].nodes.size() : 0;
+    levels[level].nodes.push_back(
+        {0, static_cast<std::uint32_t>(levels[level].entries.size()), childCount, false, false});
+  }
+  // Stable, so that equal keys stay in document order and a search finds the first.
+  for (int level = 1; level <= kDeepestKeptLevel; ++level) {
+    const std::vector<Node>& parents = levels[level - 1].nodes;
+    Level& children = levels[level];
+    const auto byKey = [&children](std::uint32_t left, std::uint32_t right) {
+      return children.nodes[left].keyPrefix < children.nodes[right].keyPrefix;
+    };
+    for (std::size_t parent = 0; parent + 1 < parents.size(); ++parent) {
+      const std::uint32_t begin = parents[parent].firstChild;
+      const std::uint32_t end = parents[parent + 1].firstChild;
+      if (children.searchOrder.empty()) {
+        const auto first = children.nodes.begin() + begin;
+        const auto last = children.nodes.begin() + end;
+        if (std::is_sorted(first, last, [](const Node& left, const Node& right) {
+              return left.keyPrefix < right.keyPrefix;
+            })) {
+          continue;
+        }
+        children.searchOrder.resize(children.nodes.size() - 1);
+        std::iota(children.searchOrder.begin(), children.searchOrder.end(), 0u);
+      }
+      std::stable_sort(children.searchOrder.begin() + begin, children.searchOrder.begin() + end,
+                       byKey);
     }
   }
+  for (Level& level : levels) {
+    level.nodes.shrink_to_fit();
+    level.entries.shrink_to_fit();
+  }
+  return std::move(tree_);
 }
 
-// Big-endian and padded with zero bytes, so that comparing prefixes orders keys as comparing
-// the texts does, up to ties.
-std::uint64_t IdTree::prefixOf(std::string_view key) {
-  std::uint64_t prefix = 0;
-  for (std::size_t i = 0; i < sizeof prefix; ++i) {
-    prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-  }
-  return prefix;
+std::string_view IdTree::entryOf(const Level& level, std::uint32_t node) {
+  const std::uint32_t begin = level.nodes[node].entry;
+  return std::string_view(level.entries).substr(begin, level.nodes[node + 1].entry - begin);
 }
 
-std::optional<std::uint32_t> IdTree::findChild(const Node& parent, std::string_view key) const {
-  const std::uint64_t prefix = prefixOf(key);
-  const auto begin = nodes_.begin() + parent.firstChild;
-  const auto end = begin + parent.childCount;
-  const auto found = std::lower_bound(begin, end, key, [&](const Node& node, std::string_view k) {
-    if (node.keyPrefix != prefix) return node.keyPrefix < prefix;
-    return textOf(node.key) < k;
-  });
-  if (found == end || found->keyPrefix != prefix || textOf(found->key) != key) {
-    return std::nullopt;
+std::string_view IdTree::longKeyOf(const Level& level, std::uint32_t node) {
+  const std::string_view entry = entryOf(level, node);
+  std::uint32_t length = 0;
+  std::memcpy(&length, entry.data(), sizeof length);
+  return entry.substr(sizeof length, length);
+}
+
+std::optional<std::uint32_t> IdTree::findChild(int level, std::uint32_t parent,
+                                               std::string_view key) const {
+  const Level& children = levels_[level];
+  const std::vector<Node>& parents = levels_[level - 1].nodes;
+  const KeyCode code = encodeKey(key);
+  const auto nodeAt = [&children](std::uint32_t position) {
+    return children.searchOrder.empty() ? position : children.searchOrder[position];
+  };
+  std::uint32_t low = parents[parent].firstChild;
+  std::uint32_t high = parents[parent + 1].firstChild;
+  while (low < high) {
+    const std::uint32_t middle = low + (high - low) / 2;
+    if (children.nodes[nodeAt(middle)].keyPrefix < code.prefix) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
   }
-  return static_cast<std::uint32_t>(found - nodes_.begin());
+  for (const std::uint32_t end = parents[parent + 1].firstChild; low < end; ++low) {
+    const std::uint32_t node = nodeAt(low);
+    const Node& candidate = children.nodes[node];
+    if (candidate.keyPrefix != code.prefix) break;
+    if (candidate.longKey == code.isLong && (!code.isLong || longKeyOf(children, node) == key)) {
+      return node;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string_view> IdTree::findName(
     std::initializer_list<std::string_view> keys) const {
-  if (nodes_.empty()) return std::nullopt;
+  if (levels_[0].nodes.size() < 2) return std::nullopt;
+  if (keys.size() > kDeepestKeptLevel) return std::nullopt;
+  int level = 0;
   std::uint32_t current = 0;
   for (std::string_view key : keys) {
-    const std::optional<std::uint32_t> child = findChild(nodes_[current], key);
+    const std::optional<std::uint32_t> child = findChild(++level, current, key);
     if (!child) return std::nullopt;
     current = *child;
   }
-  const Node& reached = nodes_[current];
-  if (reached.name.offset == kNoName) return std::nullopt;
-  return textOf(reached.name);
+  const Level& reached = levels_[level];
+  const Node& node = reached.nodes[current];
+  if (!node.hasName) return std::nullopt;
+  std::string_view name = entryOf(reached, current);
+  if (node.longKey) name.remove_prefix(sizeof(std::uint32_t) + longKeyOf(reached, current).size());
+  return name;
 }
 
 std::size_t IdTree::memoryUse() const {
-  return text_.capacity() + nodes_.capacity() * sizeof(Node);
+  std::size_t bytes = 0;
+  for (const Level& level : levels_) {
+    bytes += level.nodes.capacity() * sizeof(Node) + level.entries.capacity() +
+             level.searchOrder.capacity() * sizeof(std::uint32_t);
+  }
+  return bytes;
 }

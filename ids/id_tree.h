@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -11,26 +12,12 @@
 // elements are not kept.
 inline constexpr int kDeepestKeptLevel = 3;
 
-// A run of bytes inside the text an IdTree keeps.
-struct TextSpan {
-  std::uint32_t offset = 0;
-  std::uint32_t length = 0;
-};
-
-// One element below the root as a reader met it, in document order.
-struct IdElement {
-  std::uint32_t parent;          // index of the parent in the same list; the root is element 0
-  TextSpan key;                  // the element name
-  std::optional<TextSpan> name;  // the first `name` attribute, decoded
-};
-
 // The root element of an id file with the elements below it, for lookups by element name.
-// Children are searched in key order; among siblings with the same key the first in document
-// order wins.
+// Keeps only the keys and the names, one table per level. Children are searched in key order;
+// among siblings with the same key the first in document order wins.
 class IdTree {
  public:
-  // `elements[0]` is the root; every span points into `text`.
-  IdTree(std::string text, const std::vector<IdElement>& elements);
+  class Builder;
 
   // The `name` attribute of the element reached from the root through `keys`, each one
   // element name; nullopt when a step finds nothing or the element has no `name`.
@@ -40,19 +27,40 @@ class IdTree {
   std::size_t memoryUse() const;
 
  private:
+  // The elements of one level in document order, which groups them by parent. The children of
+  // a node, and its bytes in `entries`, end where those of the next node begin; a last node
+  // that is no element closes both.
   struct Node {
-    std::uint64_t keyPrefix;  // the first bytes of the key, so that most comparisons stay here
-    TextSpan key;
-    TextSpan name;  // offset kNoName when the element has no name
-    std::uint32_t firstChild;
-    std::uint32_t childCount;
+    std::uint64_t keyPrefix;  // the first eight bytes of the key; the whole key when it is short
+    std::uint32_t entry;      // where the node's bytes begin in `entries`: [long key] [name]
+    std::uint32_t firstChild : 30;  // in the next level's nodes
+    std::uint32_t hasName : 1;
+    std::uint32_t longKey : 1;  // the key is in `entries` too, after its length (4 bytes)
   };
-  static constexpr std::uint32_t kNoName = UINT32_MAX;
+  struct Level {
+    std::vector<Node> nodes;
+    std::string entries;
+    // Empty when every run of siblings is in key order already, as in the public databases;
+    // otherwise the nodes in search order, each run sorted stably by key.
+    std::vector<std::uint32_t> searchOrder;
+  };
 
-  std::string_view textOf(TextSpan span) const { return {text_.data() + span.offset, span.length}; }
-  static std::uint64_t prefixOf(std::string_view key);
-  std::optional<std::uint32_t> findChild(const Node& parent, std::string_view key) const;
+  std::optional<std::uint32_t> findChild(int level, std::uint32_t parent,
+                                         std::string_view key) const;
+  static std::string_view entryOf(const Level& level, std::uint32_t node);
+  static std::string_view longKeyOf(const Level& level, std::uint32_t node);
 
-  std::string text_;
-  std::vector<Node> nodes_;  // breadth first, so the children of a node are contiguous
+  std::array<Level, kDeepestKeptLevel + 1> levels_;
+};
+
+// Takes the elements of an id file in document order: first the root (level 0), then every
+// element at most kDeepestKeptLevel levels below it, each after its parent. At most 2^30
+// elements per level, as a text a reader accepts (under 4 GiB) holds.
+class IdTree::Builder {
+ public:
+  void add(int level, std::string_view key, std::optional<std::string_view> name);
+  IdTree finish() &&;
+
+ private:
+  IdTree tree_;
 };

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::int64_t kNotKept = -1;
+constexpr int kNotKept = -1;  // the level of an element that is not kept
 
 bool isWhitespace(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
 
@@ -32,47 +32,57 @@ struct NamedEntity {
 constexpr NamedEntity kNamedEntities[] = {
     {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}, {"&gt;", '>'}, {"&lt;", '<'}};
 
+// The value with the five named entities decoded; `scratch` holds it when it differs from the
+// text. An '&' that starts none of them stays as it is.
+std::string_view decoded(std::string_view value, std::string& scratch) {
+  std::size_t ampersand = value.find('&');
+  if (ampersand == std::string_view::npos) return value;
+  scratch.clear();
+  std::size_t done = 0;
+  while (ampersand != std::string_view::npos) {
+    scratch.append(value.substr(done, ampersand - done));
+    const auto entity = std::find_if(
+        std::begin(kNamedEntities), std::end(kNamedEntities),
+        [&](const NamedEntity& named) { return value.substr(ampersand).starts_with(named.text); });
+    const bool named = entity != std::end(kNamedEntities);
+    scratch += named ? entity->replacement : '&';
+    done = ampersand + (named ? entity->text.size() : 1);
+    ampersand = value.find('&', done);
+  }
+  scratch.append(value.substr(done));
+  return scratch;
+}
+
 class QuickReader {
  public:
-  QuickReader(std::string text, std::string_view rootElementName)
-      : text_(std::move(text)), rootElementName_(rootElementName) {}
+  QuickReader(std::string_view text, std::string_view rootElementName)
+      : text_(text), rootElementName_(rootElementName) {}
 
   QuickReadResult read() && {
     if (text_.size() >= std::numeric_limits<std::uint32_t>::max()) return {};
     // The full reader stops at a zero byte; such text is its business.
-    if (text_.find('\0') != std::string::npos) return {};
-    elements_.reserve(std::count(text_.begin(), text_.end(), '<'));
+    if (text_.find('\0') != std::string_view::npos) return {};
     if (!readDocument()) return {};
-    if (elements_.empty()) return {true, std::nullopt};
-    return {true, IdTree(std::move(text_), elements_)};
+    if (!rootKept_) return {true, std::nullopt};
+    return {true, std::move(tree_).finish()};
   }
 
  private:
-  struct OpenElement {
-    std::int64_t element;  // index in elements_, or kNotKept
-    int level;
-  };
-
-  char peek(std::size_t ahead = 0) const {
-    return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
-  }
-  bool lookingAt(std::string_view literal) const {
-    return text_.compare(pos_, literal.size(), literal) == 0;
-  }
+  // The end of the text reads as a zero byte, which no check accepts.
+  char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+  char peekNext() const { return pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0'; }
+  bool lookingAt(std::string_view literal) const { return text_.substr(pos_).starts_with(literal); }
   void skipWhitespace() {
     while (isWhitespace(peek())) ++pos_;
   }
-  TextSpan takeName() {
+  std::string_view takeName() {
     const std::size_t start = pos_;
     while (isNameChar(peek())) ++pos_;
-    return {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(pos_ - start)};
-  }
-  std::string_view textOf(TextSpan span) const {
-    return std::string_view(text_).substr(span.offset, span.length);
+    return text_.substr(start, pos_ - start);
   }
   bool skipPast(std::string_view terminator) {
     const std::size_t found = text_.find(terminator, pos_);
-    if (found == std::string::npos) return false;
+    if (found == std::string_view::npos) return false;
     pos_ = found + terminator.size();
     return true;
   }
@@ -87,7 +97,7 @@ class QuickReader {
         if (!readMarkup()) return false;
       } else if (peek() != '<') {
         if (!skipText()) return false;
-      } else if (peek(1) == '/') {
+      } else if (peekNext() == '/') {
         if (!readClosingTag()) return false;
       } else {
         ++pos_;
@@ -111,26 +121,26 @@ class QuickReader {
   }
 
   bool readElementStart() {
-    const TextSpan key = takeName();
-    if (key.length == 0) return false;
+    const std::string_view key = takeName();
+    if (key.empty()) return false;
     if (!isWhitespace(peek()) && peek() != '/' && peek() != '>') return false;
     skipWhitespace();
 
-    std::optional<TextSpan> name;
+    std::optional<std::string_view> name;
     while (isNameChar(peek())) {
-      const TextSpan attribute = takeName();
+      const std::string_view attribute = takeName();
       skipWhitespace();
       if (peek() != '=') return false;
       ++pos_;
       skipWhitespace();
-      const std::optional<TextSpan> value = readAttributeValue();
+      const std::optional<std::string_view> value = readAttributeValue();
       if (!value) return false;
-      if (!name && textOf(attribute) == "name") name = value;
+      if (!name && attribute == "name") name = decoded(*value, scratch_);
       skipWhitespace();
     }
 
     bool hasContent = true;
-    if (lookingAt("/>")) {
+    if (peek() == '/' && peekNext() == '>') {
       pos_ += 2;
       hasContent = false;
     } else if (peek() == '>') {
@@ -138,62 +148,48 @@ class QuickReader {
     } else {
       return false;
     }
-    const OpenElement opened = keep(key, name);
-    if (hasContent) open_.push_back(opened);
+    const int level = keep(key, name);
+    if (hasContent) open_.push_back(level);
     return true;
   }
 
-  OpenElement keep(TextSpan key, std::optional<TextSpan> name) {
+  // The level of the element below the root, or kNotKept.
+  int keep(std::string_view key, std::optional<std::string_view> name) {
+    int level = kNotKept;
     if (open_.empty()) {
-      if (!elements_.empty() || textOf(key) != rootElementName_) return {kNotKept, 0};
-      elements_.push_back({0, key, name});
-      return {0, 0};
+      if (!rootKept_ && key == rootElementName_) {
+        level = 0;
+        rootKept_ = true;
+      }
+    } else if (open_.back() != kNotKept && open_.back() < kDeepestKeptLevel) {
+      level = open_.back() + 1;
     }
-    const OpenElement& parent = open_.back();
-    if (parent.element == kNotKept || parent.level == kDeepestKeptLevel) return {kNotKept, 0};
-    elements_.push_back({static_cast<std::uint32_t>(parent.element), key, name});
-    return {static_cast<std::int64_t>(elements_.size() - 1), parent.level + 1};
+    if (level != kNotKept) tree_.add(level, key, name);
+    return level;
   }
 
-  // Decodes the value in place, behind the reading position.
-  std::optional<TextSpan> readAttributeValue() {
+  // The raw text of a quoted value. Entities hold no quote, so the first quote after the
+  // opening one closes it; nullopt when none does, or when the value holds a character
+  // reference, which is the full reader's business.
+  std::optional<std::string_view> readAttributeValue() {
     const char quote = peek();
     if (quote != '"' && quote != '\'') return std::nullopt;
-    ++pos_;
-    const char stopChars[] = {quote, '&'};
-    const std::string_view stops(stopChars, sizeof stopChars);
-    const std::size_t start = pos_;
-    std::size_t out = pos_;
-    while (true) {
-      const std::size_t stop = text_.find_first_of(stops, pos_);
-      if (stop == std::string::npos) return std::nullopt;
-      if (out != pos_) std::copy(text_.begin() + pos_, text_.begin() + stop, text_.begin() + out);
-      out += stop - pos_;
-      pos_ = stop;
-      if (text_[pos_] == quote) break;
-      if (peek(1) == '#') return std::nullopt;  // character references are the full reader's
-      const NamedEntity* entity = namedEntityHere();
-      text_[out++] = entity ? entity->replacement : '&';
-      pos_ += entity ? entity->text.size() : 1;
-    }
-    ++pos_;
-    return TextSpan{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(out - start)};
-  }
-
-  const NamedEntity* namedEntityHere() const {
-    for (const NamedEntity& entity : kNamedEntities) {
-      if (lookingAt(entity.text)) return &entity;
-    }
-    return nullptr;
+    const std::size_t start = pos_ + 1;
+    const std::size_t close = text_.find(quote, start);
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view value = text_.substr(start, close - start);
+    if (value.find("&#") != std::string_view::npos) return std::nullopt;
+    pos_ = close + 1;
+    return value;
   }
 
   // Text content is not kept; only a character reference could make it fail.
   bool skipText() {
-    while (pos_ < text_.size() && text_[pos_] != '<') {
-      if (text_[pos_] == '&' && peek(1) == '#') return false;
+    while (peek() != '<') {
+      if (peek() == '\0' || (peek() == '&' && peekNext() == '#')) return false;
       ++pos_;
     }
-    return pos_ < text_.size();
+    return true;
   }
 
   // The full reader does not compare the closing name with the opening one; nor does this.
@@ -208,15 +204,17 @@ class QuickReader {
     return true;
   }
 
-  std::string text_;
+  std::string_view text_;
   std::string_view rootElementName_;
   std::size_t pos_ = 0;
-  std::vector<OpenElement> open_;
-  std::vector<IdElement> elements_;
+  std::vector<int> open_;  // the levels of the open elements
+  bool rootKept_ = false;  // only the first top-level element with the root's name is kept
+  IdTree::Builder tree_;
+  std::string scratch_;
 };
 
 }  // namespace
 
-QuickReadResult quickReadIdFile(std::string text, std::string_view rootElementName) {
-  return QuickReader(std::move(text), rootElementName).read();
+QuickReadResult quickReadIdFile(std::string_view text, std::string_view rootElementName) {
+  return QuickReader(text, rootElementName).read();
 }

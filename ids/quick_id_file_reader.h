@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "ids/id_tree.h"
@@ -16,4 +15,4 @@ struct QuickReadResult {
 // comments, elements, attributes, text, the five named entities) and reports anything else,
 // malformed text included, as not understood, so that the full XML reader decides and words
 // the error. Where it understands, it yields the elements and names that reader would.
-QuickReadResult quickReadIdFile(std::string text, std::string_view rootElementName);
+QuickReadResult quickReadIdFile(std::string_view text, std::string_view rootElementName);
