@@ -1,7 +1,8 @@
 #include "ids/id_resolver.h"
 
-#include <fstream>
+#include <cstdint>
 #include <optional>
+#include <sstream>
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
@@ -12,19 +13,28 @@
 
 #include "ids/id_tree_from_document.h"
 #include "ids/quick_id_file_reader.h"
+#include "platform/regular_file.h"
 
 namespace {
 
-std::optional<std::string> readWholeFile(const boost::filesystem::path& path) {
-  boost::system::error_code error;
-  if (!boost::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream file(path.string(), std::ios::binary);
-  if (!file.seekg(0, std::ios::end)) return std::nullopt;
-  const std::streamoff size = file.tellg();
-  if (size < 0 || !file.seekg(0)) return std::nullopt;
-  std::string text(static_cast<std::size_t>(size), '\0');
-  if (!file.read(text.data(), size)) return std::nullopt;
-  return text;
+// Some ten times the public databases; what is larger is no id file, and reading it would
+// take memory far beyond its size.
+constexpr std::uintmax_t kLargestIdFile = 16 * 1024 * 1024;
+
+using boost::property_tree::xml_parser_error;
+
+// Only a regular file of an id file's size is read: a pipe or a device could hold the run for
+// ever or never end. Failures are the XML reader's kind of error.
+std::string readIdFile(const boost::filesystem::path& path) {
+  boost::system::error_code unmeasurable;
+  const std::uintmax_t size = boost::filesystem::file_size(path, unmeasurable);
+  if (!unmeasurable && size > kLargestIdFile) {
+    throw xml_parser_error("file larger than " + std::to_string(kLargestIdFile) + " bytes",
+                           path.string(), 0);
+  }
+  std::optional<std::string> text = readRegularFile(path);
+  if (!text) throw xml_parser_error("cannot open file", path.string(), 0);
+  return std::move(*text);
 }
 
 // The root element's tree, or nullopt when the document has no such root. The quick reader
@@ -32,22 +42,17 @@ std::optional<std::string> readWholeFile(const boost::filesystem::path& path) {
 // reader, which also words every parse error.
 std::optional<IdTree> readRootElement(const boost::filesystem::path& path,
                                       const std::string& rootElementName) {
-  if (std::optional<std::string> text = readWholeFile(path)) {
-    QuickReadResult quick = quickReadIdFile(std::move(*text), rootElementName);
-    if (quick.understood) return std::move(quick.root);
-  }
-  boost::property_tree::ptree document;
   try {
-    boost::property_tree::read_xml(path.string(), document);
-  } catch (const boost::property_tree::xml_parser_error& error) {
-    throw IdResolverException("Parse error reading " + path.string() + " " + error.what());
-  } catch (const std::ios_base::failure& error) {
-    // The stream library reports some read failures (a directory, for one) by throwing
-    // instead of through the reader; they are worded as the reader words its own.
-    throw IdResolverException("Parse error reading " + path.string() + " " + path.string() + ": " +
-                              error.what());
+    QuickReadResult quick = quickReadIdFile(readIdFile(path), rootElementName);
+    if (quick.understood) return std::move(quick.root);
+    std::istringstream document(readIdFile(path));
+    boost::property_tree::ptree tree;
+    boost::property_tree::read_xml(document, tree);
+    return idTreeFromDocument(tree, rootElementName);
+  } catch (const xml_parser_error& error) {
+    const xml_parser_error located(error.message(), path.string(), error.line());
+    throw IdResolverException("Parse error reading " + path.string() + " " + located.what());
   }
-  return idTreeFromDocument(document, rootElementName);
 }
 
 IdTree loadRootElement(const boost::filesystem::path& path, const std::string& rootElementName) {

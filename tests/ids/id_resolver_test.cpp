@@ -1,5 +1,7 @@
 #include "ids/id_resolver.h"
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -150,6 +152,63 @@ TEST(IdResolverLookups, UnusualXmlLoadsThroughTheFullReader) {
   EXPECT_EQ(resolver.getDeviceName("8086", "1e32"), "Unknown Device");
 }
 
+// Entities are never expanded beyond the five XML defines, so neither an entity bomb nor a
+// reference to another file reaches a name; odd ids are found only by their exact text.
+TEST(IdResolverLookups, HostileFilesGiveOnlyWhatTheyWrite) {
+  const std::string overlongId(1000, 'a');
+  const std::string entityBomb =
+      "<!DOCTYPE PciIds [\n<!ENTITY lol \"lol\">\n"
+      "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"
+      "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">\n"
+      "<!ENTITY lol4 \"&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;\">\n"
+      "<!ENTITY lol5 \"&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;\">\n"
+      "<!ENTITY lol6 \"&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;\">\n"
+      "<!ENTITY lol7 \"&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;\">\n"
+      "<!ENTITY lol8 \"&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;\">\n"
+      "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">\n"
+      "]>\n"
+      "<PciIds><8086 name=\"&lol9;\">&lol9;<1e31 name=\"x&lol9;\"/></8086></PciIds>\n";
+  const std::string externalEntity =
+      "<!DOCTYPE PciIds [<!ENTITY own SYSTEM \"file:///etc/hostname\">]>\n"
+      "<PciIds><8086 name=\"&own;\"/></PciIds>\n";
+  const std::string oddIds =
+      "<PciIds>\n<ffff name=\"last\"/>\n<8086 name=\"second 8086\"/>\n"
+      "<80861234 name=\"eight digits\"/>\n<8086123 name=\"seven digits\"/>\n"
+      "<" +
+      overlongId +
+      " name=\"overlong\"/>\n<0001 name=\"first\"/>\n"
+      "<8086 name=\"third 8086\"/>\n</PciIds>\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::function<std::string(const IdResolver&)> lookup;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"entity bomb", entityBomb, [](auto& r) { return r.getVendorName("8086"); }, "&lol9;"},
+      {"entity bomb below", entityBomb, [](auto& r) { return r.getDeviceName("8086", "1e31"); },
+       "x&lol9;"},
+      {"external entity", externalEntity, [](auto& r) { return r.getVendorName("8086"); }, "&own;"},
+      {"out of order, first duplicate", oddIds, [](auto& r) { return r.getVendorName("8086"); },
+       "second 8086"},
+      {"out of order, lowest", oddIds, [](auto& r) { return r.getVendorName("0001"); }, "first"},
+      {"out of order, highest", oddIds, [](auto& r) { return r.getVendorName("ffff"); }, "last"},
+      {"eight digits", oddIds, [](auto& r) { return r.getVendorName("80861234"); }, "eight digits"},
+      {"seven digits", oddIds, [](auto& r) { return r.getVendorName("8086123"); }, "seven digits"},
+      {"overlong id", oddIds, [&](auto& r) { return r.getVendorName(overlongId); }, "overlong"},
+      {"overlong id is no prefix", oddIds,
+       [&](auto& r) { return r.getVendorName(overlongId.substr(1)); }, "Unknown Vendor"},
+      {"overlong key", oddIds, [&](auto& r) { return r.getVendorName(overlongId + "a"); },
+       "Unknown Vendor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory folder;
+    const PciIdResolver resolver(folder.writeFile("pciids.xml", c.content));
+    EXPECT_EQ(c.lookup(resolver), c.expected);
+  }
+}
+
 enum class Kind { kPci, kUsb };
 
 struct LoadCase {
@@ -231,16 +290,48 @@ TEST(IdResolverLoading, RelativePathShowsAsGiven) {
   }
 }
 
-TEST(IdResolverLoading, FileThatCannotBeReadIsAParseError) {
+// Only a regular file is read: a pipe or a device could block the run or never end, and a file
+// far beyond any id database is refused before it is read.
+TEST(IdResolverLoading, EntryThatIsNoIdFileIsAParseError) {
   TemporaryDirectory folder;
-  const boost::filesystem::path path = folder.path() / "pciids.xml";
-  boost::filesystem::create_directory(path);
-  try {
-    PciIdResolver resolver(path);
-    ADD_FAILURE() << "loaded";
-  } catch (const IdResolverException& error) {
-    EXPECT_THAT(error.what(), ::testing::StartsWith("Parse error reading " + path.string() + " " +
-                                                    path.string() + ": "));
+  const struct {
+    const char* name;
+    std::function<boost::filesystem::path()> make;
+    std::string message;  // after "<path>: "
+  } cases[] = {
+      {"folder",
+       [&] {
+         boost::filesystem::create_directory(folder.path() / "folder.xml");
+         return folder.path() / "folder.xml";
+       },
+       "cannot open file"},
+      {"pipe without a writer",
+       [&] {
+         const boost::filesystem::path pipe = folder.path() / "pipe.xml";
+         EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+         return pipe;
+       },
+       "cannot open file"},
+      {"device", [] { return boost::filesystem::path("/dev/null"); }, "cannot open file"},
+      {"100 MB",
+       [&] {
+         const boost::filesystem::path large = folder.path() / "large.xml";
+         folder.writeFile("large.xml", "<PciIds>");
+         boost::filesystem::resize_file(large, 100 * 1024 * 1024);
+         return large;
+       },
+       "file larger than 16777216 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const boost::filesystem::path path = c.make();
+    try {
+      PciIdResolver resolver(path);
+      ADD_FAILURE() << "loaded";
+    } catch (const IdResolverException& error) {
+      EXPECT_EQ(error.what(),
+                "Parse error reading " + path.string() + " " + path.string() + ": " + c.message);
+    }
   }
 }
 
