@@ -14,6 +14,7 @@
 #include "ids/id_tree_from_document.h"
 #include "ids/quick_id_file_reader.h"
 #include "platform/regular_file.h"
+#include "platform/xml_nesting.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ std::string readIdFile(const boost::filesystem::path& path) {
 std::optional<IdTree> readRootElement(const boost::filesystem::path& path,
                                       const std::string& rootElementName) {
   try {
-    QuickReadResult quick = quickReadIdFile(readIdFile(path), rootElementName);
+    std::string text = readIdFile(path);
+    // Refused whichever reader takes it, so that both accept the same files.
+    rejectDeepXmlNesting(text, path.string());
+    QuickReadResult quick = quickReadIdFile(std::move(text), rootElementName);
     if (quick.understood) return std::move(quick.root);
     std::istringstream document(readIdFile(path));
     boost::property_tree::ptree tree;

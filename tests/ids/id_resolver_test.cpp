@@ -218,6 +218,14 @@ struct LoadCase {
   std::string expected;                // "<path>" stands for the file's path
 };
 
+// A PCI file whose root, on the second line, holds elements nested `levels` deep in all.
+std::string nested(int levels) {
+  std::string text = "\n<PciIds>";
+  for (int level = 1; level < levels; ++level) text += "<a>";
+  for (int level = 1; level < levels; ++level) text += "</a>";
+  return text + "</PciIds>\n";
+}
+
 const std::string kPciRootMissing = "Invalid Xml File given - root element not found PciIds";
 
 const LoadCase kLoadCases[] = {
@@ -240,6 +248,12 @@ const LoadCase kLoadCases[] = {
      "Invalid Xml File given - root element not found UsbIds"},
     {"root below another element", Kind::kPci, "<Ids><PciIds/></Ids>", kPciRootMissing},
     {"empty file", Kind::kPci, "", kPciRootMissing},
+    {"nested 100 000 levels", Kind::kPci, nested(100000),
+     "Parse error reading <path> <path>(2): elements nested deeper than 1000 levels"},
+    {"nested 100 000 levels, for the full reader", Kind::kPci, "<!DOCTYPE PciIds>" + nested(100000),
+     "Parse error reading <path> <path>(2): elements nested deeper than 1000 levels"},
+    {"nested 1001 levels", Kind::kPci, nested(1001),
+     "Parse error reading <path> <path>(2): elements nested deeper than 1000 levels"},
 };
 
 std::unique_ptr<IdResolver> load(Kind kind, const boost::filesystem::path& path) {
