@@ -1,14 +1,9 @@
 #include "assessment/submission_client.h"
 
 #include <algorithm>
-#include <charconv>
-#include <istream>
 #include <ostream>
-#include <string_view>
 #include <utility>
 
-#include <boost/algorithm/string/case_conv.hpp>
-#include <boost/algorithm/string/predicate.hpp>
 #include <boost/asio/completion_condition.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
@@ -23,53 +18,8 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kHeadersEnd = "\r\n\r\n";
-constexpr const char* kProtocolPrefix = "http";
-constexpr const char* kContentLength = "content-length";
-constexpr const char* kBlanks = " \t";
 
 using boost::asio::ip::tcp;
-
-// The code after a first token that begins with "http" in any case; 0 for anything else.
-std::uint32_t readStatusCode(std::istream& statusLine) {
-  std::string protocol;
-  statusLine >> protocol;
-  boost::algorithm::to_lower(protocol);
-  if (protocol.compare(0, 4, kProtocolPrefix) != 0) return 0;
-  std::string code;
-  statusLine >> code;
-  std::uint32_t status = 0;
-  std::from_chars(code.data(), code.data() + code.size(), status);
-  return status;
-}
-
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-// The length a Content-Length line among `headers` announces; nothing without such a line or
-// when its value is not a plain decimal number. `headers` begins with the rest of the status
-// line, which is no header.
-std::optional<std::uintmax_t> contentLengthOf(std::string_view headers) {
-  std::size_t lineEnd = headers.find(kLineEnd);
-  while (lineEnd != std::string_view::npos) {
-    const std::size_t lineStart = lineEnd + 2;
-    lineEnd = headers.find(kLineEnd, lineStart);
-    const std::string_view line = headers.substr(lineStart, lineEnd - lineStart);
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos ||
-        !boost::algorithm::iequals(trimmed(line.substr(0, colon)), kContentLength)) {
-      continue;
-    }
-    const std::string_view value = trimmed(line.substr(colon + 1));
-    std::uintmax_t length = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size()) return {};
-    return length;
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -82,6 +32,8 @@ SubmissionClient::SubmissionClient(const boost::filesystem::path& reportPath,
       requestPath_(requestPath),
       resolver_(eventLoop),
       socket_(eventLoop),
+      httpAnswer_(
+          [this](const char* bytes, std::size_t size) { return answer_.append(bytes, size); }),
       limits_(limits),
       deadline_(eventLoop),
       started_(Clock::now()),
@@ -153,8 +105,7 @@ void SubmissionClient::onStatusLine(const boost::system::error_code& error) {
   noteProgress();
   status_ = 0;
   if (error || abandoned_) return finish();
-  std::istream statusLine(&response_);
-  status_ = readStatusCode(statusLine);
+  status_ = HttpAnswer::takeStatusCode(response_);
   if (status_ != kStatusOk) return finish();
   boost::asio::async_read_until(
       socket_, response_, kHeadersEnd,
@@ -166,13 +117,9 @@ void SubmissionClient::onStatusLine(const boost::system::error_code& error) {
 void SubmissionClient::onHeaders(const boost::system::error_code& error, std::size_t headerBytes) {
   noteProgress();
   if (error || abandoned_) return fail();
-  const std::size_t headerSize = std::min(headerBytes, response_.size());
-  announcedLength_ =
-      contentLengthOf({static_cast<const char*>(response_.data().data()), headerSize});
-  response_.consume(headerSize);
   // Body bytes that came with the headers count now, so that an announced length met by them
   // makes the answer whole even if the connection fails or stalls right after them.
-  if (!storeReceived()) return fail();
+  if (!httpAnswer_.takeHeaders(response_, headerBytes)) return fail();
   readContent();
 }
 
@@ -184,24 +131,13 @@ void SubmissionClient::readContent() {
 
 void SubmissionClient::onContent(const boost::system::error_code& error) {
   noteProgress();
-  if (!storeReceived()) return fail();
+  if (!httpAnswer_.takeBody(response_)) return fail();
   if (!error && !abandoned_) return readContent();
   endAnswer(error == boost::asio::error::eof);
 }
 
-bool SubmissionClient::storeReceived() {
-  const auto received = response_.data();
-  bodyBytes_ += received.size();
-  const bool stored = answer_.append(static_cast<const char*>(received.data()), received.size());
-  response_.consume(received.size());
-  return stored;
-}
-
 void SubmissionClient::endAnswer(bool closedCleanly) {
-  // Without a length only the server's orderly close says the body is over; with one, the
-  // body is whole once that many bytes have come, however the connection ends after them.
-  const bool whole = announcedLength_ ? bodyBytes_ >= *announcedLength_ : closedCleanly;
-  if (!whole || !answer_.commit()) return fail();
+  if (!httpAnswer_.whole(closedCleanly) || !answer_.commit()) return fail();
   finish();
 }
 

@@ -15,6 +15,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
 
+#include "assessment/http_answer.h"
 #include "assessment/response_file.h"
 
 // How long one exchange may take. Expiry fails the step that is waiting, like a network error.
@@ -62,7 +63,6 @@ class SubmissionClient {
   void onHeaders(const boost::system::error_code& error, std::size_t headerBytes);
   void readContent();
   void onContent(const boost::system::error_code& error);
-  bool storeReceived();
   void endAnswer(bool closedCleanly);
   void fail();
   void finish();
@@ -80,9 +80,8 @@ class SubmissionClient {
   boost::asio::streambuf request_;
   boost::asio::streambuf response_;
   ResponseFile answer_;
+  HttpAnswer httpAnswer_;  // stores into answer_
   std::uint32_t status_ = 0;
-  std::optional<std::uintmax_t> announcedLength_;  // the answer's Content-Length, if any
-  std::uintmax_t bodyBytes_ = 0;
 
   Endpoints endpoints_;
   std::size_t position_ = 0;
