@@ -1,21 +1,18 @@
 #include "ids/quick_id_file_reader.h"
 
 #include <optional>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include <boost/property_tree/ptree.hpp>
-#include <boost/property_tree/xml_parser.hpp>
 
 #include <gtest/gtest.h>
 
 #include "ids/id_tree_from_document.h"
+#include "tests/ids/id_lookup_paths.h"
 
 namespace {
 
 using boost::property_tree::ptree;
-using KeyPath = std::vector<std::string>;
 
 const std::string kRoot = "PciIds";
 
@@ -65,72 +62,6 @@ const Case kCases[] = {
     {"instruction not closed", "<?xml version=\"1.0\"<PciIds/>", false},
 };
 
-std::optional<ptree> readWithPropertyTree(const std::string& text) {
-  std::istringstream in(text);
-  ptree document;
-  try {
-    boost::property_tree::read_xml(in, document);
-  } catch (const boost::property_tree::xml_parser_error&) {
-    return std::nullopt;
-  }
-  return document;
-}
-
-// The lookup as the property tree answers it: one child per key, then the name attribute.
-std::optional<std::string> nameInDocument(const ptree& document, const KeyPath& keys) {
-  auto node = document.get_child_optional(ptree::path_type(kRoot, '\0'));
-  for (const std::string& key : keys) {
-    if (!node) return std::nullopt;
-    node = node->get_child_optional(ptree::path_type(key, '\0'));
-  }
-  if (!node) return std::nullopt;
-  const auto name = node->get_optional<std::string>("<xmlattr>.name");
-  if (!name) return std::nullopt;
-  return *name;
-}
-
-std::optional<std::string> nameInTree(const IdTree& tree, const KeyPath& keys) {
-  std::optional<std::string_view> name;
-  switch (keys.size()) {
-    case 1:
-      name = tree.findName({keys[0]});
-      break;
-    case 2:
-      name = tree.findName({keys[0], keys[1]});
-      break;
-    default:
-      name = tree.findName({keys[0], keys[1], keys[2]});
-  }
-  if (!name) return std::nullopt;
-  return std::string(*name);
-}
-
-// Every path of element names under every root element in the document, to three levels,
-// with a missing last key beside each.
-void collectPaths(const ptree& node, KeyPath prefix, std::vector<KeyPath>& paths) {
-  if (prefix.size() == 3) return;
-  prefix.push_back("missing");
-  paths.push_back(prefix);
-  for (const auto& [key, child] : node) {
-    if (key.front() == '<') continue;
-    prefix.back() = key;
-    paths.push_back(prefix);
-    collectPaths(child, prefix, paths);
-  }
-}
-
-std::vector<KeyPath> pathsOf(const ptree& document) {
-  std::vector<KeyPath> paths;
-  for (const auto& [key, root] : document) collectPaths(root, {}, paths);
-  return paths;
-}
-
-std::string describe(const KeyPath& keys) {
-  std::string text;
-  for (const auto& key : keys) text += "/" + key;
-  return text;
-}
-
 TEST(QuickIdFileReader, UnderstandsPlainIdFilesAndLeavesTheRest) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -150,7 +81,7 @@ TEST(QuickIdFileReader, AgreesWithThePropertyTree) {
     if (!quick.root) continue;
     for (const KeyPath& keys : pathsOf(*document)) {
       SCOPED_TRACE(describe(keys));
-      EXPECT_EQ(nameInTree(*quick.root, keys), nameInDocument(*document, keys));
+      EXPECT_EQ(nameInTree(*quick.root, keys), nameInDocument(*document, kRoot, keys));
     }
   }
 }
@@ -165,7 +96,7 @@ TEST(IdTreeFromDocument, AgreesWithThePropertyTree) {
     if (!tree) continue;
     for (const KeyPath& keys : pathsOf(*document)) {
       SCOPED_TRACE(describe(keys));
-      EXPECT_EQ(nameInTree(*tree, keys), nameInDocument(*document, keys));
+      EXPECT_EQ(nameInTree(*tree, keys), nameInDocument(*document, kRoot, keys));
     }
   }
 }
