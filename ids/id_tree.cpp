@@ -32,7 +32,8 @@ KeyCode encodeKey(std::string_view key) {
 
 }  // namespace
 
-void IdTree::Builder::add(int level, std::string_view key, std::optional<std::string_view> name) {
+void IdTree::Builder::add(int level, std::string_view key,
+                          const std::optional<std::string_view>& name) {
   Level& into = tree_.levels_[level];
   const KeyCode code = encodeKey(key);
   const std::uint32_t firstChild =
@@ -42,9 +43,9 @@ void IdTree::Builder::add(int level, std::string_view key, std::optional<std::st
   if (code.isLong) {
     const auto length = static_cast<std::uint32_t>(key.size());
     into.entries.append(reinterpret_cast<const char*>(&length), sizeof length);
-    into.entries.append(key);
+    into.entries.append(key.data(), key.size());
   }
-  if (name) into.entries.append(*name);
+  if (name) into.entries.append(name->data(), name->size());
 }
 
 IdTree IdTree::Builder::finish() && {
@@ -56,7 +57,7 @@ IdTree IdTree::Builder::finish() && {
   }
   // Stable, so that equal keys stay in document order and a search finds the first.
   for (int level = 1; level <= kDeepestKeptLevel; ++level) {
-    const std::vector<Node>& parents = levels[level - 1].nodes;
+    const AppendOnlyArray<Node>& parents = levels[level - 1].nodes;
     Level& children = levels[level];
     const auto byKey = [&children](std::uint32_t left, std::uint32_t right) {
       return children.nodes[left].keyPrefix < children.nodes[right].keyPrefix;
@@ -65,8 +66,8 @@ IdTree IdTree::Builder::finish() && {
       const std::uint32_t begin = parents[parent].firstChild;
       const std::uint32_t end = parents[parent + 1].firstChild;
       if (children.searchOrder.empty()) {
-        const auto first = children.nodes.begin() + begin;
-        const auto last = children.nodes.begin() + end;
+        const Node* first = children.nodes.data() + begin;
+        const Node* last = children.nodes.data() + end;
         if (std::is_sorted(first, last, [](const Node& left, const Node& right) {
               return left.keyPrefix < right.keyPrefix;
             })) {
@@ -80,15 +81,15 @@ IdTree IdTree::Builder::finish() && {
     }
   }
   for (Level& level : levels) {
-    level.nodes.shrink_to_fit();
-    level.entries.shrink_to_fit();
+    level.nodes.trim();
+    level.entries.trim();
   }
   return std::move(tree_);
 }
 
 std::string_view IdTree::entryOf(const Level& level, std::uint32_t node) {
   const std::uint32_t begin = level.nodes[node].entry;
-  return std::string_view(level.entries).substr(begin, level.nodes[node + 1].entry - begin);
+  return {level.entries.data() + begin, level.nodes[node + 1].entry - begin};
 }
 
 std::string_view IdTree::longKeyOf(const Level& level, std::uint32_t node) {
@@ -101,7 +102,7 @@ std::string_view IdTree::longKeyOf(const Level& level, std::uint32_t node) {
 std::optional<std::uint32_t> IdTree::findChild(int level, std::uint32_t parent,
                                                std::string_view key) const {
   const Level& children = levels_[level];
-  const std::vector<Node>& parents = levels_[level - 1].nodes;
+  const AppendOnlyArray<Node>& parents = levels_[level - 1].nodes;
   const KeyCode code = encodeKey(key);
   const auto nodeAt = [&children](std::uint32_t position) {
     return children.searchOrder.empty() ? position : children.searchOrder[position];
@@ -149,7 +150,7 @@ std::optional<std::string_view> IdTree::findName(
 std::size_t IdTree::memoryUse() const {
   std::size_t bytes = 0;
   for (const Level& level : levels_) {
-    bytes += level.nodes.capacity() * sizeof(Node) + level.entries.capacity() +
+    bytes += level.nodes.bytesHeld() + level.entries.bytesHeld() +
              level.searchOrder.capacity() * sizeof(std::uint32_t);
   }
   return bytes;

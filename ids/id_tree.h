@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
+
+#include "ids/append_only_array.h"
 
 // The levels below the root that lookups reach: vendor 1, device 2, subsystem 3; deeper
 // elements are not kept.
@@ -38,8 +39,8 @@ class IdTree {
     std::uint32_t longKey : 1;  // the key is in `entries` too, after its length (4 bytes)
   };
   struct Level {
-    std::vector<Node> nodes;
-    std::string entries;
+    AppendOnlyArray<Node> nodes;
+    AppendOnlyArray<char> entries;
     // Empty when every run of siblings is in key order already, as in the public databases;
     // otherwise the nodes in search order, each run sorted stably by key.
     std::vector<std::uint32_t> searchOrder;
@@ -58,7 +59,7 @@ class IdTree {
 // elements per level, as a text a reader accepts (under 4 GiB) holds.
 class IdTree::Builder {
  public:
-  void add(int level, std::string_view key, std::optional<std::string_view> name);
+  void add(int level, std::string_view key, const std::optional<std::string_view>& name);
   IdTree finish() &&;
 
  private:

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,14 +73,18 @@ class QuickReader {
   char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
   char peekNext() const { return pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0'; }
   bool lookingAt(std::string_view literal) const { return text_.substr(pos_).starts_with(literal); }
-  void skipWhitespace() {
-    while (isWhitespace(peek())) ++pos_;
+  // Scans run on locals, which a store to pos_ cannot be taken to change.
+  template <typename Accepts>
+  std::string_view takeWhile(Accepts accepts) {
+    const char* const begin = text_.data() + pos_;
+    const char* const end = text_.data() + text_.size();
+    const char* next = begin;
+    while (next != end && accepts(*next)) ++next;
+    pos_ += next - begin;
+    return {begin, static_cast<std::size_t>(next - begin)};
   }
-  std::string_view takeName() {
-    const std::size_t start = pos_;
-    while (isNameChar(peek())) ++pos_;
-    return text_.substr(start, pos_ - start);
-  }
+  void skipWhitespace() { takeWhile(isWhitespace); }
+  std::string_view takeName() { return takeWhile(isNameChar); }
   bool skipPast(std::string_view terminator) {
     const std::size_t found = text_.find(terminator, pos_);
     if (found == std::string_view::npos) return false;
@@ -154,7 +159,7 @@ class QuickReader {
   }
 
   // The level of the element below the root, or kNotKept.
-  int keep(std::string_view key, std::optional<std::string_view> name) {
+  int keep(std::string_view key, const std::optional<std::string_view>& name) {
     int level = kNotKept;
     if (open_.empty()) {
       if (!rootKept_ && key == rootElementName_) {
@@ -178,18 +183,21 @@ class QuickReader {
     const std::size_t close = text_.find(quote, start);
     if (close == std::string_view::npos) return std::nullopt;
     const std::string_view value = text_.substr(start, close - start);
-    if (value.find("&#") != std::string_view::npos) return std::nullopt;
+    if (value.find('&') != std::string_view::npos && value.find("&#") != std::string_view::npos) {
+      return std::nullopt;
+    }
     pos_ = close + 1;
     return value;
   }
 
   // Text content is not kept; only a character reference could make it fail.
   bool skipText() {
-    while (peek() != '<') {
-      if (peek() == '\0' || (peek() == '&' && peekNext() == '#')) return false;
+    while (true) {
+      takeWhile([](char ch) { return ch != '<' && ch != '&'; });
+      if (peek() != '&') return peek() == '<';
+      if (peekNext() == '#') return false;
       ++pos_;
     }
-    return true;
   }
 
   // The full reader does not compare the closing name with the opening one; nor does this.
