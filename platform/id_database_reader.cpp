@@ -1,8 +1,11 @@
 #include "platform/id_database_reader.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdint>
 #include <fstream>
+#include <limits>
+
+#include "platform/regular_file.h"
 
 namespace platform {
 namespace {
@@ -21,35 +24,66 @@ std::string_view withoutLeadingBlanks(std::string_view text) {
   return text;
 }
 
+int hexDigitValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
 // Takes a four-digit hex id and the blanks after it off the front of `text`.
-std::optional<std::string> takeId(std::string_view& text) {
+std::optional<std::uint16_t> takeId(std::string_view& text) {
   if (text.size() <= kIdLength || !isBlank(text[kIdLength])) return std::nullopt;
-  std::string id(text.substr(0, kIdLength));
-  for (char& ch : id) {
-    if (!std::isxdigit(static_cast<unsigned char>(ch))) return std::nullopt;
-    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  unsigned id = 0;
+  for (std::size_t i = 0; i < kIdLength; ++i) {
+    const int digit = hexDigitValue(text[i]);
+    if (digit < 0) return std::nullopt;
+    id = id << 4 | static_cast<unsigned>(digit);
   }
   text = withoutLeadingBlanks(text.substr(kIdLength));
-  return id;
+  return static_cast<std::uint16_t>(id);
+}
+
+// Four lower-case hex digits.
+std::string idText(std::uint16_t id) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(kIdLength, '0');
+  for (std::size_t i = kIdLength; i-- > 0; id >>= 4) text[i] = kDigits[id & 0xF];
+  return text;
 }
 
 struct IdAndName {
-  std::string id;
-  std::string name;
+  std::uint16_t id;
+  std::string_view name;
 };
 
 std::optional<IdAndName> parseIdAndName(std::string_view text) {
-  std::optional<std::string> id = takeId(text);
+  std::optional<std::uint16_t> id = takeId(text);
   if (!id || text.empty()) return std::nullopt;
-  return IdAndName{*id, std::string(text)};
+  return IdAndName{*id, text};
 }
 
 std::optional<IdDatabaseSubsystem> parseSubsystem(std::string_view text) {
-  std::optional<std::string> subvendorId = takeId(text);
+  std::optional<std::uint16_t> subvendorId = takeId(text);
   if (!subvendorId) return std::nullopt;
-  std::optional<std::string> subdeviceId = takeId(text);
+  std::optional<std::uint16_t> subdeviceId = takeId(text);
   if (!subdeviceId || text.empty()) return std::nullopt;
-  return IdDatabaseSubsystem{*subvendorId, *subdeviceId, std::string(text)};
+  return IdDatabaseSubsystem{idText(*subvendorId), idText(*subdeviceId), std::string(text)};
+}
+
+// A line without its line end and trailing blanks, split into its depth (leading tabs) and
+// the rest; the rest is empty for a blank line or a comment, which mean nothing.
+struct Line {
+  std::size_t depth;
+  std::string_view text;
+};
+
+Line splitLine(std::string_view line) {
+  line = withoutTrailingBlanks(line);
+  const std::size_t depth = std::min(line.find_first_not_of('\t'), line.size());
+  const std::string_view text = line.substr(depth);
+  if (!text.empty() && text.front() == '#') return {depth, {}};
+  return {depth, text};
 }
 
 // "C 02  Network controller", "HID 22  ...", "VT 0000  ...": the tables after the vendor list
@@ -65,10 +99,8 @@ class Reader {
   explicit Reader(IdDatabaseKind kind) : kind_(kind) {}
 
   void readLine(std::string_view line) {
-    line = withoutTrailingBlanks(line);
-    const std::size_t depth = std::min(line.find_first_not_of('\t'), line.size());
-    const std::string_view text = line.substr(depth);
-    if (text.empty() || text.front() == '#') return;
+    const auto [depth, text] = splitLine(line);
+    if (text.empty()) return;
     if (depth == 0) {
       readTopLine(text);
     } else if (!inTrailingSection_) {
@@ -84,7 +116,7 @@ class Reader {
     device_ = nullptr;
     inTrailingSection_ = false;
     if (auto vendor = parseIdAndName(text)) {
-      database_.vendors.push_back({vendor->id, vendor->name, {}});
+      database_.vendors.push_back({idText(vendor->id), std::string(vendor->name), {}});
       vendor_ = &database_.vendors.back();
     } else if (isSectionHeader(text)) {
       inTrailingSection_ = true;
@@ -101,7 +133,7 @@ class Reader {
         ++database_.oddLines;
         return;
       }
-      vendor_->devices.push_back({device->id, device->name, {}});
+      vendor_->devices.push_back({idText(device->id), std::string(device->name), {}});
       device_ = &vendor_->devices.back();
       return;
     }
@@ -151,6 +183,67 @@ std::optional<IdDatabase> readIdDatabaseFile(const std::filesystem::path& file,
   std::ifstream text(file, std::ios::binary);
   if (!text) return std::nullopt;
   return readIdDatabase(text, kind);
+}
+
+IdDatabaseIndex::IdDatabaseIndex(std::string text) : text_(std::move(text)) {
+  // Lines are found by 32-bit offsets; a text that large is no id database.
+  if (text_.size() > std::numeric_limits<std::uint32_t>::max()) text_.clear();
+  // Only the first vendor with an id counts, and only its devices are looked up.
+  std::vector<bool> vendorSeen(std::size_t{1} << 16);
+  bool inFirstVendor = false;
+  for (std::size_t start = 0; start < text_.size();) {
+    const std::size_t end = std::min(text_.find('\n', start), text_.size());
+    const std::string_view whole = std::string_view(text_).substr(start, end - start);
+    const auto line = static_cast<std::uint32_t>(start);
+    start = end + 1;
+    // Subsystems and interfaces, the bulk of the text, are passed over unread.
+    if (whole.starts_with("\t\t")) continue;
+    const auto [depth, text] = splitLine(whole);
+    if (text.empty() || depth > 1) continue;
+    const std::optional<IdAndName> entry = parseIdAndName(text);
+    if (depth == 0) {
+      inFirstVendor = entry && !vendorSeen[entry->id];
+      if (inFirstVendor) {
+        vendorSeen[entry->id] = true;
+        vendors_.push_back({entry->id, line});
+      }
+    } else if (inFirstVendor && entry) {
+      devices_.push_back({static_cast<std::uint32_t>(vendors_.back().key << 16 | entry->id), line});
+    }
+  }
+  // By id, and stably, so that the first of repeated devices comes first.
+  const auto byKey = [](const Entry& left, const Entry& right) { return left.key < right.key; };
+  for (std::vector<Entry>* entries : {&vendors_, &devices_}) {
+    if (!std::is_sorted(entries->begin(), entries->end(), byKey)) {
+      std::stable_sort(entries->begin(), entries->end(), byKey);
+    }
+  }
+}
+
+std::optional<std::string> IdDatabaseIndex::vendorName(std::uint16_t vendor) const {
+  return nameAt(vendors_, vendor);
+}
+
+std::optional<std::string> IdDatabaseIndex::deviceName(std::uint16_t vendor,
+                                                       std::uint16_t device) const {
+  return nameAt(devices_, static_cast<std::uint32_t>(vendor) << 16 | device);
+}
+
+std::optional<std::string> IdDatabaseIndex::nameAt(const std::vector<Entry>& entries,
+                                                   std::uint32_t key) const {
+  const auto found =
+      std::lower_bound(entries.begin(), entries.end(), key,
+                       [](const Entry& entry, std::uint32_t wanted) { return entry.key < wanted; });
+  if (found == entries.end() || found->key != key) return std::nullopt;
+  const std::size_t end = std::min(text_.find('\n', found->line), text_.size());
+  const std::string_view line = std::string_view(text_).substr(found->line, end - found->line);
+  return std::string(parseIdAndName(splitLine(line).text)->name);
+}
+
+std::optional<IdDatabaseIndex> indexIdDatabaseFile(const std::filesystem::path& file) {
+  std::optional<std::string> text = readRegularFile(file.string());
+  if (!text) return std::nullopt;
+  return IdDatabaseIndex(std::move(*text));
 }
 
 }  // namespace platform

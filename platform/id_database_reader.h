@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <istream>
 #include <optional>
@@ -53,5 +54,33 @@ IdDatabase readIdDatabase(std::istream& text, IdDatabaseKind kind);
 // The same for a file; nullopt when it cannot be opened.
 std::optional<IdDatabase> readIdDatabaseFile(const std::filesystem::path& file,
                                              IdDatabaseKind kind);
+
+// The vendor and device lines of a pci.ids or usb.ids text, indexed by id so that the few
+// devices of a machine are named without reading every entry. Its answers are those of
+// readIdDatabase with findVendor and findDevice.
+class IdDatabaseIndex {
+ public:
+  // A text of 4 GiB or more gives no names.
+  explicit IdDatabaseIndex(std::string text);
+
+  // The name as written in the text, or nullopt when the id has no entry.
+  std::optional<std::string> vendorName(std::uint16_t vendor) const;
+  std::optional<std::string> deviceName(std::uint16_t vendor, std::uint16_t device) const;
+
+ private:
+  struct Entry {
+    std::uint32_t key;   // vendor id, or vendor id << 16 | device id
+    std::uint32_t line;  // where the entry's line begins in text_
+  };
+
+  std::optional<std::string> nameAt(const std::vector<Entry>& entries, std::uint32_t key) const;
+
+  std::string text_;
+  std::vector<Entry> vendors_;  // sorted by key
+  std::vector<Entry> devices_;
+};
+
+// The index of a regular file; nullopt when there is none or it cannot be read.
+std::optional<IdDatabaseIndex> indexIdDatabaseFile(const std::filesystem::path& file);
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/id_database_reader.h"
 
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,57 @@ TEST(IdDatabaseReader, SampleFiles) {
   ASSERT_TRUE(usb);
   EXPECT_EQ(usb->vendors.size(), 5u);
   EXPECT_EQ(usb->oddLines, 0u);
+}
+
+std::optional<std::string> nameOf(const platform::IdDatabaseVendor* vendor) {
+  if (!vendor) return std::nullopt;
+  return vendor->name;
+}
+
+std::optional<std::string> nameOf(const platform::IdDatabaseDevice* device) {
+  if (!device) return std::nullopt;
+  return device->name;
+}
+
+std::uint16_t idValue(const std::string& id) {
+  return static_cast<std::uint16_t>(std::stoul(id, nullptr, 16));
+}
+
+// The index names what the whole reading names, for every id in the text and beside it.
+TEST(IdDatabaseIndex, AnswersAsTheWholeReading) {
+  std::vector<std::string> texts;
+  for (const Case& c : kCases) texts.push_back(c.text);
+  texts.push_back("8086  First\n\t0001  One\n\t0001  Again\n8086  Second\n\t0002  Two\n");
+  texts.push_back("ffff  Last\n\t0001  Unsorted\n0001  Before\n\t0002  Two\n\t0001  One\n");
+  texts.push_back("1234  No line end\n\t5678  At the end");
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::istringstream in(text);
+    const IdDatabase database = platform::readIdDatabase(in, IdDatabaseKind::kPci);
+    const platform::IdDatabaseIndex index(text);
+    std::vector<std::string> ids = {"0000", "8087", "ffff"};
+    for (const auto& vendor : database.vendors) {
+      ids.push_back(vendor.id);
+      for (const auto& device : vendor.devices) ids.push_back(device.id);
+    }
+    for (const std::string& vendor : ids) {
+      EXPECT_EQ(index.vendorName(idValue(vendor)), nameOf(database.findVendor(vendor))) << vendor;
+      for (const std::string& device : ids) {
+        EXPECT_EQ(index.deviceName(idValue(vendor), idValue(device)),
+                  nameOf(database.findDevice(vendor, device)))
+            << vendor << " " << device;
+      }
+    }
+  }
+}
+
+TEST(IdDatabaseIndex, SampleFileAndMissingFile) {
+  const auto pci = platform::indexIdDatabaseFile(RVB_TEST_DATA "/ids/sample_pci.ids");
+  ASSERT_TRUE(pci);
+  EXPECT_EQ(pci->vendorName(0x8086), "Intel Corporation");
+  EXPECT_EQ(pci->deviceName(0x8086, 0x1e31),
+            "7 Series/C210 Series Chipset Family USB xHCI Host Controller");
+  EXPECT_FALSE(platform::indexIdDatabaseFile(RVB_TEST_DATA "/ids/no_such.ids"));
 }
 
 TEST(IdDatabaseReader, MissingFileIsNotADatabase) {

@@ -3,64 +3,44 @@
 #include <mutex>
 
 #include "platform/id_database_reader.h"
-#include "platform/wmi/linux/sysfs_reader.h"
 
 namespace platform::linuxwmi {
 
 namespace {
 
-std::string idText(std::uint16_t id) { return toLower(hexText(id, 4)); }
-
+// Each file is indexed on its first use, and only the entries asked for are read.
 class IdDatabaseNames : public DeviceNames {
  public:
   explicit IdDatabaseNames(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
   std::optional<std::string> pciVendor(std::uint16_t vendor) const override {
-    return vendorName(pci(), vendor);
+    return pci() ? pci()->vendorName(vendor) : std::nullopt;
   }
   std::optional<std::string> pciDevice(std::uint16_t vendor, std::uint16_t device) const override {
-    return deviceName(pci(), vendor, device);
+    return pci() ? pci()->deviceName(vendor, device) : std::nullopt;
   }
   std::optional<std::string> usbVendor(std::uint16_t vendor) const override {
-    return vendorName(usb(), vendor);
+    return usb() ? usb()->vendorName(vendor) : std::nullopt;
   }
   std::optional<std::string> usbProduct(std::uint16_t vendor,
                                         std::uint16_t product) const override {
-    return deviceName(usb(), vendor, product);
+    return usb() ? usb()->deviceName(vendor, product) : std::nullopt;
   }
 
  private:
-  static std::optional<std::string> vendorName(const std::optional<IdDatabase>& database,
-                                               std::uint16_t vendor) {
-    if (!database) return std::nullopt;
-    const auto* found = database->findVendor(idText(vendor));
-    if (!found) return std::nullopt;
-    return found->name;
-  }
-
-  static std::optional<std::string> deviceName(const std::optional<IdDatabase>& database,
-                                               std::uint16_t vendor, std::uint16_t device) {
-    if (!database) return std::nullopt;
-    const auto* found = database->findDevice(idText(vendor), idText(device));
-    if (!found) return std::nullopt;
-    return found->name;
-  }
-
-  const std::optional<IdDatabase>& pci() const {
-    std::call_once(
-        pciOnce_, [this] { pci_ = readIdDatabaseFile(folder_ / "pci.ids", IdDatabaseKind::kPci); });
+  const std::optional<IdDatabaseIndex>& pci() const {
+    std::call_once(pciOnce_, [this] { pci_ = indexIdDatabaseFile(folder_ / "pci.ids"); });
     return pci_;
   }
 
-  const std::optional<IdDatabase>& usb() const {
-    std::call_once(
-        usbOnce_, [this] { usb_ = readIdDatabaseFile(folder_ / "usb.ids", IdDatabaseKind::kUsb); });
+  const std::optional<IdDatabaseIndex>& usb() const {
+    std::call_once(usbOnce_, [this] { usb_ = indexIdDatabaseFile(folder_ / "usb.ids"); });
     return usb_;
   }
 
   std::filesystem::path folder_;
   mutable std::once_flag pciOnce_, usbOnce_;
-  mutable std::optional<IdDatabase> pci_, usb_;
+  mutable std::optional<IdDatabaseIndex> pci_, usb_;
 };
 
 }  // namespace
