@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/hostile_xml.h"
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/temporary_directory.h"
 
@@ -156,21 +157,10 @@ TEST(IdResolverLookups, UnusualXmlLoadsThroughTheFullReader) {
 // reference to another file reaches a name; odd ids are found only by their exact text.
 TEST(IdResolverLookups, HostileFilesGiveOnlyWhatTheyWrite) {
   const std::string overlongId(1000, 'a');
-  const std::string entityBomb =
-      "<!DOCTYPE PciIds [\n<!ENTITY lol \"lol\">\n"
-      "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"
-      "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">\n"
-      "<!ENTITY lol4 \"&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;\">\n"
-      "<!ENTITY lol5 \"&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;\">\n"
-      "<!ENTITY lol6 \"&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;\">\n"
-      "<!ENTITY lol7 \"&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;\">\n"
-      "<!ENTITY lol8 \"&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;\">\n"
-      "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">\n"
-      "]>\n"
-      "<PciIds><8086 name=\"&lol9;\">&lol9;<1e31 name=\"x&lol9;\"/></8086></PciIds>\n";
+  const std::string entityBomb = withEntityBomb(
+      "PciIds", "<PciIds><8086 name=\"&lol9;\">&lol9;<1e31 name=\"x&lol9;\"/></8086></PciIds>\n");
   const std::string externalEntity =
-      "<!DOCTYPE PciIds [<!ENTITY own SYSTEM \"file:///etc/hostname\">]>\n"
-      "<PciIds><8086 name=\"&own;\"/></PciIds>\n";
+      withExternalEntity("PciIds", "<PciIds><8086 name=\"&own;\"/></PciIds>\n");
   const std::string oddIds =
       "<PciIds>\n<ffff name=\"last\"/>\n<8086 name=\"second 8086\"/>\n"
       "<80861234 name=\"eight digits\"/>\n<8086123 name=\"seven digits\"/>\n"
@@ -219,12 +209,7 @@ struct LoadCase {
 };
 
 // A PCI file whose root, on the second line, holds elements nested `levels` deep in all.
-std::string nested(int levels) {
-  std::string text = "\n<PciIds>";
-  for (int level = 1; level < levels; ++level) text += "<a>";
-  for (int level = 1; level < levels; ++level) text += "</a>";
-  return text + "</PciIds>\n";
-}
+std::string nested(int levels) { return "\n<PciIds>" + nestedElements(levels - 1) + "</PciIds>\n"; }
 
 const std::string kPciRootMissing = "Invalid Xml File given - root element not found PciIds";
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/hostile_xml.h"
+
 namespace {
 
 using boost::property_tree::xml_parser_error;
@@ -19,9 +21,6 @@ std::string repeated(const std::string& piece, int times) {
   return text;
 }
 
-// `levels` elements, each inside the one before.
-std::string nested(int levels) { return repeated("<a>", levels) + repeated("</a>", levels); }
-
 TEST(XmlNesting, RefusesOnlyWhatNestsTooDeep) {
   const std::string deepest = std::to_string(kDeepestXmlNesting);
   const int limit = static_cast<int>(kDeepestXmlNesting);
@@ -31,13 +30,13 @@ TEST(XmlNesting, RefusesOnlyWhatNestsTooDeep) {
     std::optional<unsigned long> line;  // where it is refused; nullopt: accepted
   };
   const Case cases[] = {
-      {"at the limit", nested(limit), std::nullopt},
-      {"one level more", nested(limit + 1), 1},
-      {"100 000 levels", nested(100000), 1},
+      {"at the limit", nestedElements(limit), std::nullopt},
+      {"one level more", nestedElements(limit + 1), 1},
+      {"100 000 levels", nestedElements(100000), 1},
       {"line of the first element too deep",
        "<?xml version=\"1.0\"?>\n<r>\n" + repeated("<a>\n", limit) + "</r>", limit + 2},
       {"empty elements open no level", repeated("<a>", limit) + "<b/><c x='1' />", std::nullopt},
-      {"closed elements give their level back", repeated(nested(limit), 3), std::nullopt},
+      {"closed elements give their level back", repeated(nestedElements(limit), 3), std::nullopt},
       {"markup that opens no element",
        "<!DOCTYPE r [<!ENTITY e \"" + repeated("<a>", 5) + "\"> <!ELEMENT r ANY>]>" +
            repeated("<a>", limit - 1) + "<!--" + repeated("<a>", 5) + "--><![CDATA[" +
@@ -66,7 +65,7 @@ TEST(XmlNesting, RefusesOnlyWhatNestsTooDeep) {
 
 // What passes is safe for the property tree's reader, which descends by recursion.
 TEST(XmlNesting, WhatPassesTheReaderReads) {
-  const std::string document = nested(static_cast<int>(kDeepestXmlNesting));
+  const std::string document = nestedElements(static_cast<int>(kDeepestXmlNesting));
   rejectDeepXmlNesting(document, "ids.xml");
   std::istringstream in(document);
   boost::property_tree::ptree tree;
