@@ -1,28 +1,25 @@
 #include "assessment/salesforce_id_file.h"
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <sstream>
 
-#include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
+#include "platform/regular_file.h"
 #include "platform/wmi/ansi_code_page.h"
 #include "platform/wmi/utf8_text.h"
 #include "platform/xml_document_text.h"
+#include "platform/xml_nesting.h"
 
 namespace {
 
 namespace pt = boost::property_tree;
 
+// Only a regular file is read: a pipe or a device could hold the run for ever or never end.
 std::string readBytes(const std::string& path) {
-  // A folder opens as a file here and reads as empty; it is no document either.
-  boost::system::error_code unexaminable;
-  std::ifstream in(path, std::ios::binary);
-  if (!in || boost::filesystem::is_directory(path, unexaminable)) {
-    throw pt::xml_parser_error("cannot open file", path, 0);
-  }
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::optional<std::string> bytes = readRegularFile(path);
+  if (!bytes) throw pt::xml_parser_error("cannot open file", path, 0);
+  return std::move(*bytes);
 }
 
 std::string inCodePage(const std::string& utf8) { return narrowToAnsiCodePage(wideFromUtf8(utf8)); }
@@ -36,7 +33,10 @@ pt::ptree inCodePage(const pt::ptree& tree) {
 }  // namespace
 
 pt::ptree readSalesforceIdFile(const std::string& path) {
-  std::istringstream document(xmlDocumentAsUtf8(readBytes(path)));
+  const std::string text = xmlDocumentAsUtf8(readBytes(path));
+  // The reader and the copy below descend the elements by recursion.
+  rejectDeepXmlNesting(text, path);
+  std::istringstream document(text);
   pt::ptree parsed;
   try {
     pt::read_xml(document, parsed);

@@ -1,6 +1,9 @@
 #include "assessment/results_document.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "assessment/assessment_controller.h"
+#include "tests/support/hostile_xml.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/temporary_directory.h"
@@ -324,6 +328,56 @@ TEST(ResultsDocument, SalesforceTextReadsBackAsWritten) {
     EXPECT_EQ(
         readBack(report, attribute ? "/Report/sfdc/Account/@Owner" : "/Report/sfdc/Account/Name"),
         c.readBack);
+  }
+}
+
+// Whatever the salesforce file holds, the report is written and well-formed: entities beyond
+// the five XML defines stay as written, and what cannot be read or is nested too deep to be
+// read safely leaves the report without its copy.
+TEST(ResultsDocument, HostileSalesforceFilesLeaveAWellFormedReport) {
+  TemporaryDirectory dir;
+  const struct {
+    const char* name;
+    std::function<boost::filesystem::path()> make;
+    std::optional<std::string> copiedName;  // nullopt: no salesforce copy
+  } cases[] = {
+      {"entity bomb",
+       [&] {
+         return dir.writeFile("bomb.xml",
+                              withEntityBomb("Account", "<Account><Name>&lol9;</Name></Account>"));
+       },
+       "&lol9;"},
+      {"external entity",
+       [&] {
+         return dir.writeFile(
+             "own.xml", withExternalEntity("Account", "<Account><Name>&own;</Name></Account>"));
+       },
+       "&own;"},
+      {"nested 100 000 levels",
+       [&] {
+         return dir.writeFile("deep.xml",
+                              "<Account><Name>x</Name>" + nestedElements(100000) + "</Account>");
+       },
+       std::nullopt},
+      {"pipe without a writer",
+       [&] {
+         const boost::filesystem::path pipe = dir.path() / "pipe.xml";
+         EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+         return pipe;
+       },
+       std::nullopt},
+      {"device", [] { return boost::filesystem::path("/dev/null"); }, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto report = dir.path() / "results.xml";
+    writeResultsDocument(report, {}, c.make().string());
+    const std::string written = readWellFormedReport(report);
+    if (c.copiedName) {
+      EXPECT_EQ(readBack(report, "/Report/sfdc/Account/Name"), *c.copiedName);
+    } else {
+      EXPECT_EQ(written, kDeclarationAnsi + "<Report/>\n");
+    }
   }
 }
 
