@@ -24,9 +24,10 @@ constexpr const char* kAccept = "application/xml,text/html,text/xml";
 // read on the report's home platform would, so a saved report with CR LF line ends is sent
 // with the same bytes as one written here.
 void appendReportLines(std::ostream& body, const boost::filesystem::path& reportPath) {
-  // A folder opens here but cannot be read; it counts as a report that cannot be opened.
+  // Only a regular file counts as a report that can be opened: a folder opens here but cannot
+  // be read, a pipe could hold the run for ever and a device could never end.
   boost::system::error_code ignored;
-  if (boost::filesystem::is_directory(reportPath, ignored)) return;
+  if (!boost::filesystem::is_regular_file(reportPath, ignored)) return;
   boost::filesystem::ifstream report(reportPath);
   if (!report) return;
   std::string line;

@@ -1,6 +1,7 @@
 #include "assessment/submission_client.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <optional>
@@ -23,6 +24,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using boost::asio::ip::tcp;
 
 const SubmissionTimeLimits kGenerousLimits{10s, 60s};
@@ -125,12 +127,15 @@ class SubmissionClientTest : public ::testing::Test {
   boost::filesystem::path report_ = "./results.xml";
 };
 
+// What stands where the report is expected, besides a file with the given content.
+enum class ReportEntry { kFile, kFolder, kPipe, kDevice };
+
 struct RequestCase {
   const char* name;
   std::optional<std::string> report;
   std::string partContent;
   std::size_t contentLength;
-  bool reportIsFolder = false;
+  ReportEntry entry = ReportEntry::kFile;
 };
 
 TEST_F(SubmissionClientTest, SendsTheReportByteForByte) {
@@ -138,17 +143,33 @@ TEST_F(SubmissionClientTest, SendsTheReportByteForByte) {
       {"two one-character lines", "a\nb\n", "a\nb\n\n", 137},
       {"no final line feed", "a\nb", "a\nb\n", 136},
       {"missing report", std::nullopt, "", 132},
-      {"report is a folder", std::nullopt, "", 132, true},
+      {"report is a folder", std::nullopt, "", 132, ReportEntry::kFolder},
+      {"report is a pipe without a writer", std::nullopt, "", 132, ReportEntry::kPipe},
+      {"report is a device", std::nullopt, "", 132, ReportEntry::kDevice},
       {"empty report", "", "\n", 133},
       {"CR LF line ends", "a\r\nb\r\n", "a\nb\n\n", 137},
       {"XML report", "<?xml version=\"1.0\"?>\n<Report>\n    <X>&amp;</X>\n</Report>\n",
        "<?xml version=\"1.0\"?>\n<Report>\n    <X>&amp;</X>\n</Report>\n\n", 191},
+      {"NUL bytes", "a\0b\n\0\n"s, "a\0b\n\0\n\n"s, 139},
   };
   for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.name);
     boost::filesystem::remove_all(folder_.path() / "results.xml");
     if (c.report) writeReport(*c.report);
-    if (c.reportIsFolder) boost::filesystem::create_directory(folder_.path() / "results.xml");
+    report_ = "./results.xml";
+    switch (c.entry) {
+      case ReportEntry::kFile:
+        break;
+      case ReportEntry::kFolder:
+        boost::filesystem::create_directory(folder_.path() / "results.xml");
+        break;
+      case ReportEntry::kPipe:
+        ASSERT_EQ(mkfifo((folder_.path() / "results.xml").c_str(), 0600), 0);
+        break;
+      case ReportEntry::kDevice:
+        report_ = "/dev/null";
+        break;
+    }
     ScriptedHttpServer server({sendBytes(kOkAnswer)});
 
     const Outcome outcome = submit(server.url());
