@@ -32,6 +32,8 @@ class AppendOnlyArray {
 
   void push_back(const T& value) { append(&value, 1); }
   void append(const T* values, std::size_t count) {
+    // Nothing to copy; an array that holds nothing yet has no block to copy into.
+    if (count == 0) return;
     if (count > capacity_ - size_) growTo(std::max(size_ + count, 2 * capacity_ + 64));
     std::memcpy(data_ + size_, values, count * sizeof(T));
     size_ += count;

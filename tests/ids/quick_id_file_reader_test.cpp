@@ -47,6 +47,7 @@ const Case kCases[] = {
      true},
     {"no root element", "<?xml version=\"1.0\"?><UsbIds><a name=\"1\"/></UsbIds>", true},
     {"empty text", "", true},
+    {"empty name before any other", "<PciIds name=\"\"/>", true},
     {"byte order mark", "\xEF\xBB\xBF<PciIds><a name=\"1\"/></PciIds>", false},
     {"document type", "<!DOCTYPE PciIds><PciIds><a name=\"1\"/></PciIds>", false},
     {"character data", "<PciIds><![CDATA[<a name=\"1\"/>]]><a name=\"2\"/></PciIds>", false},
