@@ -1,0 +1,45 @@
+// The fast id-file loader against the property tree's XML reader: whatever text the fast one
+// reads itself, the full one reads too, with the same name at every path of elements.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "ids/quick_id_file_reader.h"
+#include "tests/ids/id_lookup_paths.h"
+
+namespace {
+
+const std::string kRoot = "PciIds";
+
+[[noreturn]] void disagree(const std::string& what) {
+  std::fprintf(stderr, "The id-file readers disagree: %s\n", what.c_str());
+  std::abort();
+}
+
+std::string shown(const std::optional<std::string>& name) {
+  return name ? "\"" + *name + "\"" : "nothing";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const QuickReadResult quick = quickReadIdFile(text, kRoot);
+  if (!quick.understood) return 0;
+  const std::optional<boost::property_tree::ptree> document = readWithPropertyTree(text);
+  if (!document) disagree("the full reader refuses text the fast one read");
+  if (quick.root.has_value() != (document->count(kRoot) > 0)) {
+    disagree(quick.root ? "the fast reader found a root element the full one did not"
+                        : "the fast reader missed the root element");
+  }
+  if (!quick.root) return 0;
+  for (const KeyPath& keys : pathsOf(*document)) {
+    const std::optional<std::string> fast = nameInTree(*quick.root, keys);
+    const std::optional<std::string> full = nameInDocument(*document, kRoot, keys);
+    if (fast != full) disagree(describe(keys) + ": " + shown(fast) + " against " + shown(full));
+  }
+  return 0;
+}
