@@ -12,12 +12,12 @@
 
 // Inserts Vendor_Id, Device_Id, Vendor_Name, Device_Name and, unless the subsystem is eight
 // zeros, SubSystem_Id and SubSystem_Name for every instance whose PNPDeviceID carries
-// VEN_, DEV_ and SUBSYS_ fields. False only when the regular-expression machinery fails.
+// VEN_, DEV_ and SUBSYS_ fields. Returns true.
 bool addPciNames(const boost::shared_ptr<SystemInformationViaWmi>& collector,
                  const boost::shared_ptr<PciIdResolver>& pciResolver);
 
 // Inserts Vendor_Id, Device_Id, Vendor_Name, Device_Name for every instance whose PNPDeviceID
-// begins USB\VID_xxxx&PID_xxxx. False only when the regular-expression machinery fails.
+// begins USB\VID_xxxx&PID_xxxx. Returns true.
 bool addUsbNames(const boost::shared_ptr<SystemInformationViaWmi>& collector,
                  const boost::shared_ptr<UsbIdResolver>& usbResolver);
 

@@ -1,18 +1,22 @@
 #include "inspection/disk_interface_mapping.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/make_shared.hpp>
-#include <boost/regex.hpp>
 
 #include "inspection/system_information_via_wmi.h"
 
 namespace {
 
-const boost::regex kLogicalDiskPath("^.*Win32_LogicalDisk\\.DeviceID=\"([A-Za-z]:)\"");
-const boost::regex kPartitionPath("^.*Win32_DiskPartition\\.DeviceID=\"(.*)\"");
-const boost::regex kDrivePath("^.*Win32_DiskDrive\\.DeviceID=\"(.*)\"");
+// The keys of the object paths in the links. A path names its object after the last key in
+// it: the paths are read as the pattern "^.*<key>(...)\"" reads them, whose leading ".*" takes
+// as much as it can.
+constexpr std::string_view kLogicalDiskKey = "Win32_LogicalDisk.DeviceID=\"";
+constexpr std::string_view kPartitionKey = "Win32_DiskPartition.DeviceID=\"";
+constexpr std::string_view kDriveKey = "Win32_DiskDrive.DeviceID=\"";
 
 const char kInterfaceType[] = "InterfaceType";
 
@@ -20,6 +24,33 @@ const char kInterfaceType[] = "InterfaceType";
 std::string valueOf(const PropertyMap& instance, const std::string& name) {
   const auto entry = instance.find(name);
   return entry == instance.end() ? std::string() : entry->second.value;
+}
+
+bool isAsciiLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+// The drive letter ("C:") after the last logical-disk key followed by one, anywhere in `path`.
+std::optional<std::string> logicalDiskLetter(const std::string& path) {
+  for (std::size_t key = path.rfind(kLogicalDiskKey); key != std::string::npos;
+       key = key == 0 ? std::string::npos : path.rfind(kLogicalDiskKey, key - 1)) {
+    const std::size_t letter = key + kLogicalDiskKey.size();
+    if (letter + 3 <= path.size() && isAsciiLetter(path[letter]) && path[letter + 1] == ':' &&
+        path[letter + 2] == '"') {
+      return path.substr(letter, 2);
+    }
+  }
+  return std::nullopt;
+}
+
+// What stands between the last `key` in `path` that a quote follows and the path's last quote;
+// with `wholePath`, only when that quote ends the path.
+std::optional<std::string> quotedId(const std::string& path, std::string_view key, bool wholePath) {
+  const std::size_t lastQuote = path.rfind('"');
+  if (lastQuote == std::string::npos || lastQuote < key.size()) return std::nullopt;
+  if (wholePath && lastQuote + 1 != path.size()) return std::nullopt;
+  const std::size_t found = path.rfind(key, lastQuote - key.size());
+  if (found == std::string::npos) return std::nullopt;
+  const std::size_t begin = found + key.size();
+  return path.substr(begin, lastQuote - begin);
 }
 
 boost::shared_ptr<SystemInformationViaWmi> auxiliaryCollector(
@@ -32,12 +63,9 @@ boost::shared_ptr<SystemInformationViaWmi> auxiliaryCollector(
 // The partition id of the first link whose dependent is the logical disk `letter`.
 bool findPartition(const ResultList& links, const std::string& letter, std::string& partition) {
   for (const auto& link : links) {
-    boost::smatch disk, found;
-    const std::string dependent = valueOf(*link, "Dependent");
-    const std::string antecedent = valueOf(*link, "Antecedent");
-    if (boost::regex_search(dependent, disk, kLogicalDiskPath) && disk[1] == letter &&
-        boost::regex_search(antecedent, found, kPartitionPath)) {
-      partition = found[1];
+    if (logicalDiskLetter(valueOf(*link, "Dependent")) != letter) continue;
+    if (auto found = quotedId(valueOf(*link, "Antecedent"), kPartitionKey, false)) {
+      partition = std::move(*found);
       return true;
     }
   }
@@ -47,12 +75,9 @@ bool findPartition(const ResultList& links, const std::string& letter, std::stri
 // The drive id, still escaped as in the object path, of the first link to `partition`.
 bool findDrive(const ResultList& links, const std::string& partition, std::string& drive) {
   for (const auto& link : links) {
-    boost::smatch found, whole;
-    const std::string dependent = valueOf(*link, "Dependent");
-    const std::string antecedent = valueOf(*link, "Antecedent");
-    if (boost::regex_search(dependent, found, kPartitionPath) && found[1] == partition &&
-        boost::regex_match(antecedent, whole, kDrivePath)) {
-      drive = whole[1];
+    if (quotedId(valueOf(*link, "Dependent"), kPartitionKey, false) != partition) continue;
+    if (auto found = quotedId(valueOf(*link, "Antecedent"), kDriveKey, true)) {
+      drive = std::move(*found);
       return true;
     }
   }

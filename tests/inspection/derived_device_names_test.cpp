@@ -232,6 +232,61 @@ TEST_F(DerivedDeviceNamesTest, UnknownIdsGetTheDefaultTexts) {
   EXPECT_EQ(derivedEntries(*collector), expected);
 }
 
+// Ids that the patterns take or refuse at their edges: the PCI fields may stand anywhere and
+// the first place where they all fit counts; the USB fields only at the start.
+TEST_F(DerivedDeviceNamesTest, IdsAreReadAsThePatternsReadThem) {
+  const struct Case {
+    const char* name;
+    const char* id;
+    Values expected;  // the derived entries besides PNPDeviceID
+  } cases[] = {
+      {"second VEN_ fits",
+       R"(X\VEN_12&DEV_&SUBSYS_1234567&VEN_8086&DEV_1E31&SUBSYS_21FA17AA&)",
+       {{"Vendor_Id", "8086"},
+        {"Device_Id", "1e31"},
+        {"Vendor_Name", "Intel Corporation"},
+        {"Device_Name", "Unknown Device"},
+        {"SubSystem_Id", "21fa17aa"},
+        {"SubSystem_Name", "Unknown SubSystem"}}},
+      {"VEN_ twice in a row",
+       R"(PCI\VEN_VEN_8086&DEV_1E31&SUBSYS_21FA17AA&)",
+       {{"Vendor_Id", "8086"},
+        {"Device_Id", "1e31"},
+        {"Vendor_Name", "Intel Corporation"},
+        {"Device_Name", "7 Series/C210 Series Chipset Family USB xHCI Host Controller"},
+        {"SubSystem_Id", "17aa21fa"},
+        {"SubSystem_Name", "ThinkPad T430"}}},
+      {"empty vendor and device",
+       R"(PCI\VEN_&DEV_&SUBSYS_00000000&)",
+       {{"Vendor_Id", ""},
+        {"Device_Id", ""},
+        {"Vendor_Name", "Unknown Vendor"},
+        {"Device_Name", "Unknown Device"}}},
+      {"nine subsystem digits", R"(PCI\VEN_8086&DEV_1E31&SUBSYS_21FA17AA0&)", {}},
+      {"letter after the vendor", R"(PCI\VEN_8086X&DEV_1E31&SUBSYS_21FA17AA&)", {}},
+      {"product of three digits", R"(USB\VID_046D&PID_C52)", {}},
+      {"product of five digits",
+       R"(USB\VID_046D&PID_C52B0)",
+       {{"Vendor_Id", "046d"},
+        {"Device_Id", "c52b"},
+        {"Vendor_Name", "Logitech, Inc."},
+        {"Device_Name", "Unifying Receiver"}}},
+      {"USB fields not at the start", R"(XUSB\VID_046D&PID_C52B)", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto collector = collectWith([&](boost::shared_ptr<SystemInformationViaWmi> self) {
+      self->results()->clear();
+      self->results()->push_back(
+          boost::make_shared<PropertyMap>(PropertyMap{{"PNPDeviceID", {c.id, ""}}}));
+      return addPciNames(self, pci_) && addUsbNames(self, usb_);
+    });
+    Values expected = c.expected;
+    expected["PNPDeviceID"] = c.id;
+    EXPECT_EQ(derivedEntries(*collector), std::vector<Values>{expected});
+  }
+}
+
 struct DeviceTestCase {
   const char* name;
   PropertyMap instance;
