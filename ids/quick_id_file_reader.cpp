@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/xml_nesting.h"
+
 namespace {
 
 constexpr int kNotKept = -1;  // the level of an element that is not kept
@@ -153,6 +155,8 @@ class QuickReader {
     } else {
       return false;
     }
+    // Deeper nesting is refused before the full reader would read it, so leave it to that.
+    if (hasContent && open_.size() == kDeepestXmlNesting) return false;
     const int level = keep(key, name);
     if (hasContent) open_.push_back(level);
     return true;

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
-
-#include "platform/regular_file.h"
+#include <type_traits>
 
 namespace platform {
 namespace {
@@ -185,20 +184,21 @@ std::optional<IdDatabase> readIdDatabaseFile(const std::filesystem::path& file,
   return readIdDatabase(text, kind);
 }
 
-IdDatabaseIndex::IdDatabaseIndex(std::string text) : text_(std::move(text)) {
+IdDatabaseIndex::IdDatabaseIndex(Text text) : text_(std::move(text)) {
+  const std::string_view whole = this->text();
   // Lines are found by 32-bit offsets; a text that large is no id database.
-  if (text_.size() > std::numeric_limits<std::uint32_t>::max()) text_.clear();
+  if (whole.size() > std::numeric_limits<std::uint32_t>::max()) return;
   // Only the first vendor with an id counts, and only its devices are looked up.
   std::vector<bool> vendorSeen(std::size_t{1} << 16);
   bool inFirstVendor = false;
-  for (std::size_t start = 0; start < text_.size();) {
-    const std::size_t end = std::min(text_.find('\n', start), text_.size());
-    const std::string_view whole = std::string_view(text_).substr(start, end - start);
+  for (std::size_t start = 0; start < whole.size();) {
+    const std::size_t end = std::min(whole.find('\n', start), whole.size());
+    const std::string_view lineText = whole.substr(start, end - start);
     const auto line = static_cast<std::uint32_t>(start);
     start = end + 1;
     // Subsystems and interfaces, the bulk of the text, are passed over unread.
-    if (whole.starts_with("\t\t")) continue;
-    const auto [depth, text] = splitLine(whole);
+    if (lineText.starts_with("\t\t")) continue;
+    const auto [depth, text] = splitLine(lineText);
     if (text.empty() || depth > 1) continue;
     const std::optional<IdAndName> entry = parseIdAndName(text);
     if (depth == 0) {
@@ -235,15 +235,28 @@ std::optional<std::string> IdDatabaseIndex::nameAt(const std::vector<Entry>& ent
       std::lower_bound(entries.begin(), entries.end(), key,
                        [](const Entry& entry, std::uint32_t wanted) { return entry.key < wanted; });
   if (found == entries.end() || found->key != key) return std::nullopt;
-  const std::size_t end = std::min(text_.find('\n', found->line), text_.size());
-  const std::string_view line = std::string_view(text_).substr(found->line, end - found->line);
+  const std::string_view whole = text();
+  const std::size_t end = std::min(whole.find('\n', found->line), whole.size());
+  const std::string_view line = whole.substr(found->line, end - found->line);
   return std::string(parseIdAndName(splitLine(line).text)->name);
 }
 
+std::string_view IdDatabaseIndex::text() const {
+  return std::visit(
+      [](const auto& text) -> std::string_view {
+        if constexpr (std::is_same_v<std::decay_t<decltype(text)>, MappedFile>) {
+          return text.text();
+        } else {
+          return text;
+        }
+      },
+      text_);
+}
+
 std::optional<IdDatabaseIndex> indexIdDatabaseFile(const std::filesystem::path& file) {
-  std::optional<std::string> text = readRegularFile(file.string());
-  if (!text) return std::nullopt;
-  return IdDatabaseIndex(std::move(*text));
+  std::optional<MappedFile> mapped = MappedFile::open(file);
+  if (!mapped) return std::nullopt;
+  return IdDatabaseIndex(std::move(*mapped));
 }
 
 }  // namespace platform

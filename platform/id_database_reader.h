@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "platform/mapped_file.h"
 
 namespace platform {
 
@@ -60,8 +63,9 @@ std::optional<IdDatabase> readIdDatabaseFile(const std::filesystem::path& file,
 // readIdDatabase with findVendor and findDevice.
 class IdDatabaseIndex {
  public:
-  // A text of 4 GiB or more gives no names.
-  explicit IdDatabaseIndex(std::string text);
+  // The text in memory or as a mapped file; one of 4 GiB or more gives no names.
+  using Text = std::variant<std::string, MappedFile>;
+  explicit IdDatabaseIndex(Text text);
 
   // The name as written in the text, or nullopt when the id has no entry.
   std::optional<std::string> vendorName(std::uint16_t vendor) const;
@@ -70,12 +74,13 @@ class IdDatabaseIndex {
  private:
   struct Entry {
     std::uint32_t key;   // vendor id, or vendor id << 16 | device id
-    std::uint32_t line;  // where the entry's line begins in text_
+    std::uint32_t line;  // where the entry's line begins in the text
   };
 
   std::optional<std::string> nameAt(const std::vector<Entry>& entries, std::uint32_t key) const;
+  std::string_view text() const;
 
-  std::string text_;
+  Text text_;
   std::vector<Entry> vendors_;  // sorted by key
   std::vector<Entry> devices_;
 };

@@ -9,6 +9,7 @@
 
 #include "ids/id_tree_from_document.h"
 #include "tests/ids/id_lookup_paths.h"
+#include "tests/support/hostile_xml.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ const Case kCases[] = {
     {"text before the root", "x<PciIds/>", false},
     {"comment not closed", "<PciIds/><!-- open", false},
     {"instruction not closed", "<?xml version=\"1.0\"<PciIds/>", false},
+    {"nested as deep as the full reader goes", "<PciIds>" + nestedElements(999) + "</PciIds>",
+     true},
+    {"nested deeper", "<PciIds>" + nestedElements(1000) + "</PciIds>", false},
 };
 
 TEST(QuickIdFileReader, UnderstandsPlainIdFilesAndLeavesTheRest) {
