@@ -1,4 +1,4 @@
-#include <regex>
+#include <string_view>
 #include <system_error>
 
 #include "platform/wmi/linux/instance_values.h"
@@ -14,10 +14,16 @@ namespace {
 // The media frameworks' codec libraries stand in for the ACM and video codec files:
 // GStreamer plugins in their plugin folders, libavcodec's real file elsewhere.
 bool isCodecFile(const fs::path& folder, const std::string& name) {
-  static const std::regex kPlugin(R"(libgst.*\.so)");
-  static const std::regex kAvcodec(R"(libavcodec\.so\.[0-9.]+)");
-  if (folder.filename() == "gstreamer-1.0") return std::regex_match(name, kPlugin);
-  return std::regex_match(name, kAvcodec);
+  if (folder.filename() == "gstreamer-1.0") {
+    constexpr std::string_view kPrefix = "libgst", kSuffix = ".so";
+    return name.size() >= kPrefix.size() + kSuffix.size() && name.starts_with(kPrefix) &&
+           name.ends_with(kSuffix) &&
+           name.find_first_of("\n\r", kPrefix.size()) >= name.size() - kSuffix.size();
+  }
+  constexpr std::string_view kAvcodec = "libavcodec.so.";
+  return name.starts_with(kAvcodec) &&
+         consistsOf(std::string_view(name).substr(kAvcodec.size()),
+                    [](char ch) { return isDecimalDigit(ch) || ch == '.'; });
 }
 
 std::vector<WmiInstance> instances(const LinuxMachine& machine) {

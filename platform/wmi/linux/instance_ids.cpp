@@ -1,7 +1,7 @@
 #include "platform/wmi/linux/instance_ids.h"
 
 #include <cstdio>
-#include <regex>
+#include <string_view>
 #include <vector>
 
 #include "platform/wmi/linux/sysfs_reader.h"
@@ -10,12 +10,24 @@ namespace platform::linuxwmi {
 
 namespace {
 
+// A PCI function's folder name: domain (four or more hex digits), bus, device, function,
+// "0000:00:1f.3".
+bool isPciSlot(std::string_view name) {
+  const std::size_t bus = name.find(':');
+  if (bus == std::string_view::npos || bus < 4 || !consistsOf(name.substr(0, bus), isHexDigit)) {
+    return false;
+  }
+  const std::string_view rest = name.substr(bus);  // ":bb:dd.f"
+  return rest.size() == 8 && rest[0] == ':' && consistsOf(rest.substr(1, 2), isHexDigit) &&
+         rest[3] == ':' && consistsOf(rest.substr(4, 2), isHexDigit) && rest[6] == '.' &&
+         rest[7] >= '0' && rest[7] <= '7';
+}
+
 // The PCI functions on the way from the host bridge to `place`, outermost first.
 std::vector<std::string> pciChain(const std::filesystem::path& place) {
-  static const std::regex kSlot(R"([0-9a-fA-F]{4,}:[0-9a-fA-F]{2}:[0-9a-fA-F]{2}\.[0-7])");
   std::vector<std::string> chain;
   for (const auto& part : place) {
-    if (std::regex_match(part.string(), kSlot)) chain.push_back(part.string());
+    if (isPciSlot(part.native())) chain.push_back(part.string());
   }
   return chain;
 }

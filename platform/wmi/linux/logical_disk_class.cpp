@@ -1,4 +1,4 @@
-#include <regex>
+#include <string_view>
 
 #include "platform/wmi/linux/disk_layout.h"
 #include "platform/wmi/linux/instance_values.h"
@@ -83,12 +83,16 @@ std::optional<std::string> volumeSerial(const LinuxMachine& machine, const Lette
                          : fileSystemUuid(machine, volume.mount.devNumber);
   if (!found) return std::nullopt;
   const std::string uuid = toUpper(*found);
-  std::smatch match;
-  if (std::regex_match(uuid, match, std::regex("([0-9A-F]{4})-([0-9A-F]{4})"))) {
-    return match[1].str() + match[2].str();
+  const std::string_view text = uuid;
+  if (text.size() == 9 && text[4] == '-' && consistsOf(text.substr(0, 4), isUpperCaseHexDigit) &&
+      consistsOf(text.substr(5), isUpperCaseHexDigit)) {
+    return uuid.substr(0, 4) + uuid.substr(5);
   }
-  if (std::regex_match(uuid, std::regex("[0-9A-F]{16}"))) return uuid.substr(8);
-  if (std::regex_match(uuid, std::regex("[0-9A-F]{8}-[0-9A-F-]+"))) return uuid.substr(0, 8);
+  if (text.size() == 16 && consistsOf(text, isUpperCaseHexDigit)) return uuid.substr(8);
+  if (text.size() > 9 && text[8] == '-' && consistsOf(text.substr(0, 8), isUpperCaseHexDigit) &&
+      consistsOf(text.substr(9), [](char ch) { return isUpperCaseHexDigit(ch) || ch == '-'; })) {
+    return uuid.substr(0, 8);
+  }
   return std::nullopt;
 }
 

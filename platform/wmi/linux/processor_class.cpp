@@ -1,5 +1,4 @@
 #include <cmath>
-#include <regex>
 
 #include "platform/wmi/linux/instance_values.h"
 #include "platform/wmi/linux/linux_classes.h"
@@ -17,7 +16,10 @@ bool is64BitMachine(const std::string& machine) {
 std::optional<std::int64_t> architecture(const std::string& machine) {
   if (machine == "x86_64") return 9;
   if (machine == "aarch64") return 12;
-  if (std::regex_match(machine, std::regex("i[3-6]86"))) return 0;
+  if (machine.size() == 4 && machine[0] == 'i' && machine[1] >= '3' && machine[1] <= '6' &&
+      machine.ends_with("86")) {
+    return 0;
+  }
   if (machine.starts_with("arm")) return 5;
   return std::nullopt;
 }
@@ -56,14 +58,32 @@ std::int64_t familyCode(const CpuIdentity& cpu) {
   return 2;
 }
 
+// The number of the first "@ 3.20GHz" in a brand string (blanks allowed on both sides of the
+// number, a fraction only with digits after its point).
+std::optional<std::string> brandGigahertz(const std::string& brand) {
+  const auto skip = [&brand](std::size_t position, bool (*accepts)(char)) {
+    while (position < brand.size() && accepts(brand[position])) ++position;
+    return position;
+  };
+  const auto isBlank = [](char ch) { return ch == ' '; };
+  for (std::size_t at = brand.find('@'); at != std::string::npos; at = brand.find('@', at + 1)) {
+    const std::size_t number = skip(at + 1, isBlank);
+    std::size_t end = skip(number, isDecimalDigit);
+    if (end == number) continue;
+    if (end + 1 < brand.size() && brand[end] == '.' && isDecimalDigit(brand[end + 1])) {
+      end = skip(end + 1, isDecimalDigit);
+    }
+    if (brand.compare(skip(end, isBlank), 3, "GHz") == 0) return brand.substr(number, end - number);
+  }
+  return std::nullopt;
+}
+
 // The nominal clock Windows reports: firmware's nominal frequency, else the brand string's
 // "@ 3.20GHz", else the kernel's measured rate.
 std::optional<std::int64_t> clockSpeed(const CpuTopology& topology) {
   if (topology.nominalMhz) return *topology.nominalMhz;
-  std::smatch match;
-  const std::string brand = topology.identity.modelName.value_or("");
-  if (std::regex_search(brand, match, std::regex(R"(@ *([0-9]+(\.[0-9]+)?) *GHz)"))) {
-    if (const auto gigahertz = parseReal(match[1].str())) return std::llround(*gigahertz * 1000);
+  if (const auto number = brandGigahertz(topology.identity.modelName.value_or(""))) {
+    if (const auto gigahertz = parseReal(*number)) return std::llround(*gigahertz * 1000);
   }
   if (topology.identity.megahertz) return std::llround(*topology.identity.megahertz);
   return std::nullopt;

@@ -40,6 +40,16 @@ std::string hexText(std::uint64_t number, int digits) {
 
 std::string hexTextShort(std::uint64_t number) { return hexText(number, 1); }
 
+bool consistsOf(std::string_view text, bool (*accepts)(char)) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), accepts);
+}
+
+bool isDecimalDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+bool isUpperCaseHexDigit(char ch) { return isDecimalDigit(ch) || (ch >= 'A' && ch <= 'F'); }
+
+bool isHexDigit(char ch) { return isUpperCaseHexDigit(ch) || (ch >= 'a' && ch <= 'f'); }
+
 std::optional<std::string> readFileBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::linuxwmi {
@@ -37,5 +38,10 @@ std::string toUpper(std::string text);
 std::string toLower(std::string text);
 std::string hexText(std::uint64_t number, int digits);  // upper case, zero-padded
 std::string hexTextShort(std::uint64_t number);         // upper case, no leading zeros
+// Whether `text` is not empty and every character passes `accepts`.
+bool consistsOf(std::string_view text, bool (*accepts)(char));
+bool isHexDigit(char ch);           // 0-9, a-f, A-F
+bool isUpperCaseHexDigit(char ch);  // 0-9, A-F
+bool isDecimalDigit(char ch);       // 0-9
 
 }  // namespace platform::linuxwmi
