@@ -1,11 +1,14 @@
 #include "platform/wmi/linux/sysfs_reader.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
@@ -88,11 +91,15 @@ std::optional<std::int64_t> readDecimal(const fs::path& file) {
   return number;
 }
 
+// Read with readdir: a directory iterator makes a whole path of every entry, which in a
+// library folder of a thousand files costs more than all the rest of a class.
 std::vector<std::string> listDirectory(const fs::path& folder) {
   std::vector<std::string> names;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    names.push_back(it->path().filename().string());
+  const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), &::closedir);
+  if (!directory) return names;
+  while (const dirent* entry = ::readdir(directory.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
