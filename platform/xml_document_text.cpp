@@ -6,10 +6,14 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
+
+#include "platform/wmi/utf8_text.h"
 
 namespace {
 
 constexpr std::string_view kUtf8 = "UTF-8";
+constexpr const char* kWideText = "WCHAR_T";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kDeclarationStart = "<?xml";
 constexpr std::string_view kDeclarationEnd = "?>";
@@ -73,5 +77,12 @@ std::string xmlDocumentAsUtf8(std::string_view document) {
   std::optional<std::string> utf8;
   if (!encoding.empty()) utf8 = utf8FromEncoding(document, encoding);
   if (!utf8) utf8 = utf8FromEncoding(document, std::string(kUtf8));
+  // The C library's UTF-8 and UCS-4 decoders pass values past U+10FFFF, which are no
+  // characters; a round through wide text replaces them as every other malformed sequence.
+  const std::wstring wide = wideFromUtf8(*utf8);
+  if (auto valid = utf8FromEncoding(
+          {reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t)}, kWideText)) {
+    utf8 = std::move(valid);
+  }
   return marked ? std::string(kUtf8ByteOrderMark) + *utf8 : *utf8;
 }

@@ -33,6 +33,11 @@ TEST(XmlDocumentAsUtf8, ConvertsFromTheDeclaredEncoding) {
       {"unknown encoding read as UTF-8", "<?xml version=\"1.0\" encoding=\"x-nothing\"?>\xE9",
        "<?xml version=\"1.0\" encoding=\"x-nothing\"?>" + kReplacement},
       {"surrogate replaced", "\xED\xA0\x80.", kReplacement + kReplacement + kReplacement + "."},
+      {"past U+10FFFF replaced", "\xF4\x90\x80\x80.\xF5\xBE\x9C\x9C.",
+       kReplacement + kReplacement + kReplacement + kReplacement + "." + kReplacement +
+           kReplacement + kReplacement + kReplacement + "."},
+      {"five-byte form replaced", "\xF8\x88\x80\x80\x80",
+       kReplacement + kReplacement + kReplacement + kReplacement + kReplacement},
       {"empty document", "", ""},
   };
   for (const auto& c : cases) {
