@@ -32,6 +32,7 @@ SubmissionClient::SubmissionClient(const boost::filesystem::path& reportPath,
       requestPath_(requestPath),
       resolver_(eventLoop),
       socket_(eventLoop),
+      response_(kLongestAnswerHead),
       httpAnswer_(
           [this](const char* bytes, std::size_t size) { return answer_.append(bytes, size); }),
       limits_(limits),

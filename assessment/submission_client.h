@@ -36,6 +36,9 @@ class SubmissionClient {
  public:
   // The only status that means the answer was stored.
   static constexpr std::uint32_t kStatusOk = 200;
+  // Bytes the status line and the headers of an answer may take together; a longer head fails
+  // like a broken connection, so that a peer cannot make the client hold an endless head.
+  static constexpr std::size_t kLongestAnswerHead = 64 * 1024;
 
   // Creates (and empties) "./response.xml", builds the request and starts resolving `server`
   // ("host", "host:port" or "[v6addr]:port"; port 80 without one). An empty `lookup` uses the
@@ -78,7 +81,7 @@ class SubmissionClient {
   boost::asio::ip::tcp::resolver resolver_;
   boost::asio::ip::tcp::socket socket_;
   boost::asio::streambuf request_;
-  boost::asio::streambuf response_;
+  boost::asio::streambuf response_;  // kLongestAnswerHead bytes at most
   ResponseFile answer_;
   HttpAnswer httpAnswer_;  // stores into answer_
   std::uint32_t status_ = 0;

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -294,6 +295,65 @@ TEST_F(SubmissionClientTest, JudgesTheAnswerAndStoresOnlyTheBody) {
        {sendBytes("HTTP/1.0 200 OK\r\nContent-Length: 20x\r\n\r\nfirst part")},
        200,
        "first part"},
+  };
+  writeReport("x\n");
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeOldAnswer();
+    ScriptedHttpServer server(c.script);
+
+    const Outcome outcome = submit(server.url());
+
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.answer, c.answer);
+    EXPECT_TRUE(otherFileSizes().empty()) << "a partial answer was left behind";
+  }
+}
+
+// Bytes that follow no protocol; the same every run.
+std::string garbage(std::size_t size) {
+  std::mt19937 generator(12);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string bytes(size, '\0');
+  for (char& b : bytes) b = static_cast<char>(byte(generator));
+  return bytes;
+}
+
+TEST_F(SubmissionClientTest, SurvivesHostileAnswers) {
+  const std::string longText(100 * 1024, 'A');
+  const std::string binaryBody = garbage(64 * 1024);
+  std::string manyHeaders;
+  for (int i = 0; i < 2000; ++i) manyHeaders += "X-Header-" + std::to_string(i) + ": value\r\n";
+  const AnswerCase cases[] = {
+      {"status line of 100 KB", {sendBytes("HTTP/1.0 200 " + longText + "\r\n\r\nbody")}, 0, ""},
+      {"status line without end", {sendRepeated("HTTP/1.0 200 OK ", kUntilPeerLeaves)}, 0, ""},
+      {"header line of 100 KB",
+       {sendBytes("HTTP/1.0 200 OK\r\nX-Filler: " + longText + "\r\n\r\nbody")},
+       0,
+       ""},
+      {"headers without end",
+       {sendBytes("HTTP/1.0 200 OK\r\n"), sendRepeated("X-Filler: more\r\n", kUntilPeerLeaves)},
+       0,
+       ""},
+      {"many ordinary headers",
+       {sendBytes("HTTP/1.0 200 OK\r\n" + manyHeaders + "\r\nbody")},
+       200,
+       "body"},
+      {"binary garbage", {sendBytes(garbage(100 * 1024))}, 0, ""},
+      {"binary garbage without end", {sendRepeated(garbage(4096), kUntilPeerLeaves)}, 0, ""},
+      {"binary garbage after a line end", {sendBytes("\r\n" + garbage(4096))}, 0, ""},
+      {"status code beyond 32 bits", {sendBytes("HTTP/1.0 4294967496 OK\r\n\r\nbody")}, 0, ""},
+      {"binary body", {sendBytes("HTTP/1.0 200 OK\r\n\r\n" + binaryBody)}, 200, binaryBody},
+      {"reset inside the status line", {sendBytes("HTTP/1.0 20"), resetConnection()}, 0, ""},
+      {"reset after the status line", {sendBytes("HTTP/1.0 200 OK\r\n"), resetConnection()}, 0, ""},
+      {"reset inside the headers",
+       {sendBytes("HTTP/1.0 200 OK\r\nServer: x\r\nContent-Le"), resetConnection()},
+       0,
+       ""},
+      {"reset after the headers",
+       {sendBytes("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n"), resetConnection()},
+       0,
+       ""},
   };
   writeReport("x\n");
   for (const AnswerCase& c : cases) {

@@ -46,6 +46,13 @@ ServerStep sendBytes(std::string bytes) {
   return step;
 }
 
+ServerStep sendRepeated(std::string piece, std::size_t times) {
+  ServerStep step = makeStep(ServerStep::Kind::repeat);
+  step.bytes = std::move(piece);
+  step.times = times;
+  return step;
+}
+
 ServerStep pauseFor(std::chrono::milliseconds interval) {
   ServerStep step = makeStep(ServerStep::Kind::pause);
   step.interval = interval;
@@ -108,6 +115,8 @@ class ScriptedHttpServer::Session : public std::enable_shared_from_this<Session>
     switch (current.kind) {
       case ServerStep::Kind::send:
         return boost::asio::async_write(socket_, boost::asio::buffer(current.bytes), next);
+      case ServerStep::Kind::repeat:
+        return repeat(index, 0);
       case ServerStep::Kind::pause:
         timer_.expires_after(current.interval);
         return timer_.async_wait(next);
@@ -124,6 +133,16 @@ class ScriptedHttpServer::Session : public std::enable_shared_from_this<Session>
       case ServerStep::Kind::drip:
         return drip(current.bytes, current.interval, 0);
     }
+  }
+
+  void repeat(std::size_t index, std::size_t sent) {
+    const ServerStep& current = server_.script_[index];
+    if (sent == current.times) return step(index + 1);
+    auto self = shared_from_this();
+    boost::asio::async_write(socket_, boost::asio::buffer(current.bytes),
+                             [self, index, sent](const error_code& error, std::size_t) {
+                               if (!error) self->repeat(index, sent + 1);
+                             });
   }
 
   void poll(std::size_t index, std::chrono::steady_clock::time_point giveUp) {

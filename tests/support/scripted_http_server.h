@@ -15,14 +15,19 @@
 // What the scripted server does once it has read a whole request, one step after another.
 // Without a closing step (reset, hold, drip) it ends by closing the connection in order.
 struct ServerStep {
-  enum class Kind { send, pause, waitUntil, reset, hold, drip };
+  enum class Kind { send, repeat, pause, waitUntil, reset, hold, drip };
   Kind kind = Kind::send;
   std::string bytes;
+  std::size_t times = 0;
   std::chrono::milliseconds interval{0};
   std::function<bool()> condition;
 };
 
 ServerStep sendBytes(std::string bytes);
+// Sends `piece` `times` times over, without holding the whole in memory; kUntilPeerLeaves goes
+// on until the peer goes away.
+inline constexpr std::size_t kUntilPeerLeaves = static_cast<std::size_t>(-1);
+ServerStep sendRepeated(std::string piece, std::size_t times);
 ServerStep pauseFor(std::chrono::milliseconds interval);
 // Waits (at most ten seconds) until `condition` holds, e.g. until the client stored a piece.
 ServerStep waitUntil(std::function<bool()> condition);
