@@ -36,11 +36,11 @@ SubmissionClient::SubmissionClient(const boost::filesystem::path& reportPath,
       httpAnswer_(
           [this](const char* bytes, std::size_t size) { return answer_.append(bytes, size); }),
       limits_(limits),
-      deadline_(eventLoop),
-      started_(Clock::now()),
-      lastProgress_(started_) {
+      deadline_(eventLoop) {
   std::ostream request(&request_);
   writeSubmissionRequest(request, reportPath, server_, requestPath_);
+  // The limits are for the exchange: reading a large report into the request is none of it.
+  started_ = lastProgress_ = Clock::now();
   armDeadline();
   resolve(std::move(lookup));
 }

@@ -21,7 +21,7 @@
 // How long one exchange may take. Expiry fails the step that is waiting, like a network error.
 struct SubmissionTimeLimits {
   std::chrono::milliseconds stall = std::chrono::seconds(30);  // one step without progress
-  std::chrono::milliseconds whole = std::chrono::minutes(2);   // construction to the end
+  std::chrono::milliseconds whole = std::chrono::minutes(2);   // request built to the end
 };
 
 // Stands in for name resolution: the endpoints of (host, service), in the order to try them.

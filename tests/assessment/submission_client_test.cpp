@@ -454,23 +454,54 @@ TEST_F(SubmissionClientTest, FailsQuietlyBeforeAnyAnswer) {
   }
 }
 
-TEST_F(SubmissionClientTest, GivesUpWhenSendingFails) {
+// Building the request of a large report is no network step, however long it takes.
+TEST_F(SubmissionClientTest, TimeLimitsStartOnceTheRequestIsBuilt) {
+  const std::string report(16 * 1024 * 1024, 'x');
+  writeReport(report);
+  ScriptedHttpServer server({sendBytes(kOkAnswer)});
+
+  const Outcome outcome = submit(server.url(), {500ms, 60s});
+
+  EXPECT_EQ(outcome.status, 200u);
+  EXPECT_EQ(outcome.answer, "<answer/>");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].size(),
+            expectedRequest(server.url(), "", 132 + report.size() + 1).size() + report.size() + 1);
+}
+
+// Peers that never read the request: they reset the connection, or accept it and fall silent.
+TEST_F(SubmissionClientTest, GivesUpWhenTheRequestIsNotRead) {
   // Large enough that the request cannot sit in the socket buffers of a peer that is gone.
-  writeReport(std::string(16 * 1024 * 1024, 'x'));
-  boost::asio::io_context peerLoop;
-  tcp::acceptor acceptor(peerLoop, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
-  std::thread peer([&] {
+  const std::string largeReport(16 * 1024 * 1024, 'x');
+  const struct {
+    const char* name;
+    std::string report;
+    bool reset;  // else silent
+  } cases[] = {
+      {"reset before the request is read", "x\n", true},
+      {"reset while the request is sent", largeReport, true},
+      {"silent after accepting", largeReport, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeReport(c.report);
+    boost::asio::io_context peerLoop;
+    tcp::acceptor acceptor(peerLoop, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
     tcp::socket socket(peerLoop);
-    acceptor.accept(socket);
-    socket.set_option(boost::asio::socket_base::linger(true, 0));
-    socket.close();
-  });
+    std::thread peer([&] {
+      acceptor.accept(socket);
+      if (!c.reset) return;
+      socket.set_option(boost::asio::socket_base::linger(true, 0));
+      socket.close();
+    });
 
-  const Outcome outcome = submit("127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()));
-  peer.join();
+    const Outcome outcome =
+        submit("127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()), {500ms, 60s});
+    peer.join();
 
-  EXPECT_EQ(outcome.status, 0u);
-  EXPECT_EQ(outcome.answer, "");
+    EXPECT_EQ(outcome.status, 0u);
+    EXPECT_EQ(outcome.answer, "");
+  }
 }
 
 TEST_F(SubmissionClientTest, TimeLimitsEndAServerThatStallsOrDrips) {
