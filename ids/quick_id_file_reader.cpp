@@ -140,9 +140,11 @@ class QuickReader {
       if (peek() != '=') return false;
       ++pos_;
       skipWhitespace();
-      const std::optional<std::string_view> value = readAttributeValue();
+      const std::optional<AttributeValue> value = readAttributeValue();
       if (!value) return false;
-      if (!name && attribute == "name") name = decoded(*value, scratch_);
+      if (!name && attribute == "name") {
+        name = value->hasAmpersand ? decoded(value->raw, scratch_) : value->raw;
+      }
       skipWhitespace();
     }
 
@@ -177,21 +179,25 @@ class QuickReader {
     return level;
   }
 
+  struct AttributeValue {
+    std::string_view raw;
+    bool hasAmpersand;  // may hold entities to decode
+  };
+
   // The raw text of a quoted value. Entities hold no quote, so the first quote after the
   // opening one closes it; nullopt when none does, or when the value holds a character
   // reference, which is the full reader's business.
-  std::optional<std::string_view> readAttributeValue() {
+  std::optional<AttributeValue> readAttributeValue() {
     const char quote = peek();
     if (quote != '"' && quote != '\'') return std::nullopt;
     const std::size_t start = pos_ + 1;
     const std::size_t close = text_.find(quote, start);
     if (close == std::string_view::npos) return std::nullopt;
-    const std::string_view value = text_.substr(start, close - start);
-    if (value.find('&') != std::string_view::npos && value.find("&#") != std::string_view::npos) {
-      return std::nullopt;
-    }
+    const std::string_view raw = text_.substr(start, close - start);
+    const bool hasAmpersand = raw.find('&') != std::string_view::npos;
+    if (hasAmpersand && raw.find("&#") != std::string_view::npos) return std::nullopt;
     pos_ = close + 1;
-    return value;
+    return AttributeValue{raw, hasAmpersand};
   }
 
   // Text content is not kept; only a character reference could make it fail.

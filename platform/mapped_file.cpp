@@ -39,8 +39,9 @@ std::optional<MappedFile> MappedFile::open(const std::filesystem::path& path) {
   if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   const auto size = static_cast<std::size_t>(status.st_size);
   if (size == 0) return MappedFile(nullptr, 0);
-  // All pages at once: the whole file is about to be read.
-  void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
+  // Pages come in as they are first read, many at each fault; populating the whole mapping
+  // up front measured slower.
+  void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.get(), 0);
   if (address == MAP_FAILED) return std::nullopt;
   return MappedFile(address, size);
 }
