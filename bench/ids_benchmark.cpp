@@ -1,10 +1,7 @@
-// Loads the generated id files as the checker does and reports what it costs: load time,
-// the peak memory the load adds, and the time of one lookup.
+// What the device id files cost: loading both generated id files as the checker does (and,
+// for comparison, with the property tree's XML reader), the memory the loaded tables hold, the
+// three lookups with keys from the public database, and the Linux provider's index of pci.ids.
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <optional>
 #include <random>
 #include <string>
@@ -13,120 +10,131 @@
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
+#include <benchmark/benchmark.h>
+
 #include "ids/id_resolver.h"
 #include "platform/id_database_reader.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+const std::string kPciXml = RVB_BENCH_PCI_XML;
+const std::string kUsbXml = RVB_BENCH_USB_XML;
+const std::string kPciIds = RVB_BENCH_PCI_IDS;
 
-constexpr int kLoadRounds = 20;
-constexpr int kLookupRounds = 2'000'000;
+constexpr double kMebibyte = 1024.0 * 1024.0;
 
-double millisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// A line of /proc/self/status in KiB ("VmRSS", "VmHWM").
-long statusKib(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+void loadBothFiles(benchmark::State& state) {
+  std::size_t held = 0;
+  for (auto _ : state) {
+    const PciIdResolver pci(kPciXml);
+    const UsbIdResolver usb(kUsbXml);
+    held = pci.memoryUse() + usb.memoryUse();
+    benchmark::DoNotOptimize(held);
   }
-  return -1;
+  state.counters["held_MiB"] = held / kMebibyte;
 }
+BENCHMARK(loadBothFiles)->Unit(benchmark::kMillisecond);
 
-// Starts a new peak: the high-water mark drops to the present resident size.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-template <typename Load>
-void measurePeak(const char* what, Load load) {
-  resetPeak();
-  const long before = statusKib("VmRSS");
-  const auto start = Clock::now();
-  load();
-  const double milliseconds = millisecondsSince(start);
-  const long added = statusKib("VmHWM") - before;
-  std::printf("%-34s %8.1f ms  peak +%6.1f MiB\n", what, milliseconds, added / 1024.0);
+void loadBothFilesWithPropertyTree(benchmark::State& state) {
+  for (auto _ : state) {
+    boost::property_tree::ptree pci, usb;
+    boost::property_tree::read_xml(kPciXml, pci);
+    boost::property_tree::read_xml(kUsbXml, usb);
+    benchmark::DoNotOptimize(pci);
+    benchmark::DoNotOptimize(usb);
+  }
 }
+BENCHMARK(loadBothFilesWithPropertyTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 struct Lookup {
   std::string vendor, device, subsystem;
 };
 
-std::vector<Lookup> lookupsFrom(const std::string& pciIds) {
-  std::vector<Lookup> lookups;
-  const auto database = platform::readIdDatabaseFile(pciIds, platform::IdDatabaseKind::kPci);
-  if (!database) return lookups;
-  for (const auto& vendor : database->vendors) {
-    lookups.push_back({vendor.id, "ffff", "ffffffff"});
-    for (const auto& device : vendor.devices) {
-      lookups.push_back({vendor.id, device.id, "00000000"});
-      for (const auto& subsystem : device.subsystems) {
-        lookups.push_back({vendor.id, device.id, subsystem.subvendorId + subsystem.subdeviceId});
+// Every vendor, device and subsystem of the public database, and a miss at each level, in
+// random order so that the caches do not follow the file.
+const std::vector<Lookup>& lookups() {
+  static const std::vector<Lookup> all = [] {
+    std::vector<Lookup> result;
+    const auto database = platform::readIdDatabaseFile(kPciIds, platform::IdDatabaseKind::kPci);
+    if (!database) return result;
+    for (const auto& vendor : database->vendors) {
+      result.push_back({vendor.id, "ffff", "ffffffff"});
+      for (const auto& device : vendor.devices) {
+        result.push_back({vendor.id, device.id, "00000000"});
+        for (const auto& subsystem : device.subsystems) {
+          result.push_back({vendor.id, device.id, subsystem.subvendorId + subsystem.subdeviceId});
+        }
       }
     }
-  }
-  std::shuffle(lookups.begin(), lookups.end(), std::mt19937(42));
-  return lookups;
+    std::shuffle(result.begin(), result.end(), std::mt19937(42));
+    return result;
+  }();
+  return all;
 }
+
+const PciIdResolver& pciResolver() {
+  static const PciIdResolver resolver(kPciXml);
+  return resolver;
+}
+
+template <typename Ask>
+void lookUp(benchmark::State& state, Ask ask) {
+  const std::vector<Lookup>& keys = lookups();
+  if (keys.empty()) {
+    state.SkipWithError("no pci.ids to take keys from");
+    return;
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ask(pciResolver(), keys[next]));
+    next = next + 1 == keys.size() ? 0 : next + 1;
+  }
+}
+
+void lookUpVendor(benchmark::State& state) {
+  lookUp(state, [](const PciIdResolver& pci, const Lookup& key) {
+    return pci.getVendorName(key.vendor);
+  });
+}
+BENCHMARK(lookUpVendor);
+
+void lookUpDevice(benchmark::State& state) {
+  lookUp(state, [](const PciIdResolver& pci, const Lookup& key) {
+    return pci.getDeviceName(key.vendor, key.device);
+  });
+}
+BENCHMARK(lookUpDevice);
+
+void lookUpSubSystem(benchmark::State& state) {
+  lookUp(state, [](const PciIdResolver& pci, const Lookup& key) {
+    return pci.getSubSystemName(key.vendor, key.device, key.subsystem);
+  });
+}
+BENCHMARK(lookUpSubSystem);
+
+// The Linux provider's names: the index of pci.ids, made on its first use.
+void indexPciIds(benchmark::State& state) {
+  for (auto _ : state) {
+    std::optional<platform::IdDatabaseIndex> index = platform::indexIdDatabaseFile(kPciIds);
+    benchmark::DoNotOptimize(index);
+  }
+}
+BENCHMARK(indexPciIds)->Unit(benchmark::kMillisecond);
+
+void nameFromPciIds(benchmark::State& state) {
+  static const std::optional<platform::IdDatabaseIndex> index =
+      platform::indexIdDatabaseFile(kPciIds);
+  if (!index) {
+    state.SkipWithError("no pci.ids");
+    return;
+  }
+  std::uint16_t device = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(index->deviceName(0x8086, device++));
+  }
+}
+BENCHMARK(nameFromPciIds);
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
-  const std::string pciXml = argc > 1 ? argv[1] : RVB_BENCH_PCI_XML;
-  const std::string usbXml = argc > 2 ? argv[2] : RVB_BENCH_USB_XML;
-  const std::string pciIds = argc > 3 ? argv[3] : RVB_BENCH_PCI_IDS;
-  std::printf("files: %s, %s\n\n", pciXml.c_str(), usbXml.c_str());
-
-  std::optional<PciIdResolver> pci;
-  std::optional<UsbIdResolver> usb;
-  measurePeak("both files, resolvers (first load)", [&] {
-    pci.emplace(pciXml);
-    usb.emplace(usbXml);
-  });
-  std::printf("resolver memory held: %.1f MiB\n",
-              (pci->memoryUse() + usb->memoryUse()) / (1024.0 * 1024.0));
-
-  std::vector<double> rounds;
-  for (int round = 0; round < kLoadRounds; ++round) {
-    const auto start = Clock::now();
-    PciIdResolver pciAgain(pciXml);
-    UsbIdResolver usbAgain(usbXml);
-    rounds.push_back(millisecondsSince(start));
-  }
-  std::sort(rounds.begin(), rounds.end());
-  std::printf("both files, %d loads: min %.1f ms, median %.1f ms, max %.1f ms\n", kLoadRounds,
-              rounds.front(), rounds[rounds.size() / 2], rounds.back());
-
-  const std::vector<Lookup> lookups = lookupsFrom(pciIds);
-  if (!lookups.empty()) {
-    std::size_t found = 0;
-    const auto start = Clock::now();
-    for (int i = 0; i < kLookupRounds; ++i) {
-      const Lookup& lookup = lookups[static_cast<std::size_t>(i) % lookups.size()];
-      switch (i % 3) {
-        case 0:
-          found += pci->getVendorName(lookup.vendor).size();
-          break;
-        case 1:
-          found += pci->getDeviceName(lookup.vendor, lookup.device).size();
-          break;
-        default:
-          found += pci->getSubSystemName(lookup.vendor, lookup.device, lookup.subsystem).size();
-      }
-    }
-    const double nanoseconds = millisecondsSince(start) * 1e6 / kLookupRounds;
-    std::printf("lookups: %.0f ns each (%zu keys from %s, mixed levels; %zu)\n", nanoseconds,
-                lookups.size(), pciIds.c_str(), found % 10);
-  }
-
-  std::printf("\nfor comparison:\n");
-  measurePeak("both files, property tree", [&] {
-    boost::property_tree::ptree pciTree, usbTree;
-    boost::property_tree::read_xml(pciXml, pciTree);
-    boost::property_tree::read_xml(usbXml, usbTree);
-  });
-  return 0;
-}
+BENCHMARK_MAIN();

@@ -1,13 +1,11 @@
-// Runs the whole inspection of this machine as the checker does (nineteen collectors through
-// the WMI stand-in and the Linux provider, no report, no network) and reports what one run
-// costs. Each round starts from a fresh provider, so nothing read in an earlier round is reused.
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
+// The whole inspection of this machine as the checker runs it: nineteen collectors through the
+// WMI stand-in and the Linux provider, derived facts included, no report and no network. Each
+// iteration starts from a fresh provider, so nothing read in an earlier one is reused.
 #include <string>
-#include <vector>
 
 #include <boost/make_shared.hpp>
+
+#include <benchmark/benchmark.h>
 
 #include "assessment/assessment_controller.h"
 #include "ids/id_resolver.h"
@@ -17,29 +15,22 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int kRounds = 20;
-
-}  // namespace
-
-int main() {
+void inspectThisMachine(benchmark::State& state) {
   const auto pci = boost::make_shared<PciIdResolver>(RVB_BENCH_PCI_XML);
   const auto usb = boost::make_shared<UsbIdResolver>(RVB_BENCH_USB_XML);
-  std::vector<double> milliseconds;
   int failed = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto start = Clock::now();
+  for (auto _ : state) {
     const ScopedWmiProvider provider(platform::linuxwmi::makeLiveLinuxWmiProvider());
     const auto controller = boost::make_shared<AssessmentController>();
     buildCollectionPlan(controller, pci, usb);
     controller->runTasks(
         [&](const std::string& text) { failed += text.starts_with("[FAIL] ") ? 1 : 0; }, {});
-    milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
-  std::sort(milliseconds.begin(), milliseconds.end());
-  std::printf("full inspection, %d rounds: median %.1f ms, fastest %.1f ms, slowest %.1f ms\n",
-              kRounds, milliseconds[kRounds / 2], milliseconds.front(), milliseconds.back());
-  std::printf("failed collectors per round: %d\n", failed / kRounds);
-  return 0;
+  state.counters["failed_collectors"] =
+      benchmark::Counter(failed, benchmark::Counter::kAvgIterations);
 }
+BENCHMARK(inspectThisMachine)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
