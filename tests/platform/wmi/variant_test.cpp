@@ -67,6 +67,7 @@ TEST(VariantChangeTypeTest, RealsKeepTheFullStopInAnyLocale) {
   value.vt = VT_R8;
   value.dblVal = 2.25;
   EXPECT_EQ(converted(value), std::wstring(L"2.25"));
+  VariantClear(&value);
 }
 
 TEST(VariantChangeTypeTest, RefusesNullAndArrays) {
