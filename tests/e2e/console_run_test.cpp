@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 namespace {
 
 namespace fs = boost::filesystem;
+using namespace std::string_literals;
 
 // The collectors' node names in the order of the collection plan.
 const std::vector<std::string> kNodeNames = {
@@ -41,6 +46,17 @@ const std::vector<std::string> kNodeNames = {
     "SCSIController",
     "Version",
 };
+
+// The size of the request to `url` whose report part holds `partSize` bytes.
+std::size_t requestSize(const std::string& url, std::size_t partSize) {
+  const std::size_t body = 132 + partSize;
+  const std::string header =
+      "POST /qdppost.php HTTP/1.0\r\nHOST: " + url +
+      "\r\nUser-Agent: Kestrin/0.1\r\nContent-Type: multipart/form-data; boundary=ZZ-------XX"
+      "\r\nConnection: close\r\nAccept: application/xml,text/html,text/xml\r\nContent-Length: " +
+      std::to_string(body) + "\r\n\r\n";
+  return header.size() + body;
+}
 
 const std::string kUnreachableMessage =
     "Veltrane Platform Check : Veltrane Enterprise Check server can not be reached at this "
@@ -171,6 +187,100 @@ TEST_F(ConsoleRunTest, AnswerNotStoredWholeBringsTheInformationMessage) {
     EXPECT_EQ(result.out, "Sending results\n\n" + finalLine("saved.xml") + "\n");
     EXPECT_EQ(server.requests().size(), 1u);
     if (!c.responseIsFolder) EXPECT_EQ(read("response.xml"), "");
+  }
+}
+
+// The answer goes to the file as it arrives: a body far larger than the memory the checker
+// may take is stored whole.
+TEST_F(ConsoleRunTest, AnswerOf200MBIsStoredInBoundedMemory) {
+  constexpr std::size_t kPiece = 1024 * 1024;
+  constexpr std::size_t kPieces = 200;
+  constexpr long kMostMemoryKiB = 64 * 1024;
+  ScriptedHttpServer server(
+      {sendBytes("HTTP/1.0 200 OK\r\n\r\n"), sendRepeated(std::string(kPiece, 'x'), kPieces)});
+  fs::ofstream(folder_.path() / "saved.xml") << "<Report/>\n";
+
+  const ProgramResult result = check({"-c", "-r", server.url(), "--load=./saved.xml"});
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "Sending results\n\n" + finalLine("saved.xml") + "\n");
+  EXPECT_EQ(fs::file_size(folder_.path() / "response.xml"), kPiece * kPieces);
+  EXPECT_LT(result.peakMemoryKiB, kMostMemoryKiB);
+  RecordProperty("peakMemoryKiB", std::to_string(result.peakMemoryKiB));
+  std::cout << "peak resident memory of the checker: " << result.peakMemoryKiB << " KiB\n";
+}
+
+// What stands as the report given with -l is sent as the report file's lines would be: nothing
+// for what is no regular file, NUL bytes as they are, a large file whole.
+TEST_F(ConsoleRunTest, AnyLoadedReportIsSentAndTheRunEndsInOrder) {
+  const std::string withNul = "<Report>\0</Report>\n"s;
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    std::size_t partSize;  // what the report adds to the request
+  } cases[] = {
+      {"empty", [](const fs::path& report) { fs::ofstream{report}; }, 1},
+      {"folder", [](const fs::path& report) { fs::create_directory(report); }, 0},
+      {"pipe without a writer",
+       [](const fs::path& report) { ASSERT_EQ(mkfifo(report.c_str(), 0600), 0); }, 0},
+      {"NUL bytes",
+       [&](const fs::path& report) { fs::ofstream(report, std::ios::binary) << withNul; },
+       withNul.size() + 1},
+      {"100 MB without a line end",
+       [](const fs::path& report) {
+         fs::ofstream{report};
+         fs::resize_file(report, 100 * 1024 * 1024);
+       },
+       100 * 1024 * 1024 + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path report = folder_.path() / "saved.xml";
+    fs::remove_all(report);
+    c.make(report);
+    ScriptedHttpServer server({sendBytes("HTTP/1.0 200 OK\r\n\r\n<answer/>")});
+
+    const ProgramResult result = check({"-c", "-r", server.url(), "--load=./saved.xml"});
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "Sending results\n\n" + finalLine("saved.xml") + "\n");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].size(), requestSize(server.url(), c.partSize));
+    EXPECT_EQ(read("response.xml"), "<answer/>");
+    std::cout << c.name << ": peak resident memory of the checker " << result.peakMemoryKiB
+              << " KiB\n";
+  }
+}
+
+// Whatever a server sends, the run ends in order: the message, no answer, exit status 0.
+TEST_F(ConsoleRunTest, HostileServerBringsTheInformationMessage) {
+  const struct {
+    const char* name;
+    std::vector<ServerStep> script;
+  } cases[] = {
+      {"status line of 100 KB",
+       {sendBytes("HTTP/1.0 200 " + std::string(100 * 1024, 'A') + "\r\n\r\nx")}},
+      {"headers without end",
+       {sendBytes("HTTP/1.0 200 OK\r\n"), sendRepeated("X-Filler: more\r\n", kUntilPeerLeaves)}},
+      {"binary garbage", {sendRepeated(std::string("\0\xff\x7f\r\x80", 5), kUntilPeerLeaves)}},
+      {"reset inside the body",
+       {sendBytes("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n<TavloReadyReport"),
+        resetConnection()}},
+  };
+  fs::ofstream(folder_.path() / "saved.xml") << "<Report/>\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::ofstream(folder_.path() / "response.xml") << "<older answer/>";
+    ScriptedHttpServer server(c.script);
+
+    const ProgramResult result = check({"-c", "-r", server.url(), "--load=./saved.xml"});
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, kUnreachableMessage);
+    EXPECT_EQ(result.out, "Sending results\n\n" + finalLine("saved.xml") + "\n");
+    EXPECT_EQ(read("response.xml"), "");
   }
 }
 

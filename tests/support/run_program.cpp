@@ -1,6 +1,7 @@
 #include "tests/support/run_program.h"
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,7 +77,9 @@ ProgramResult runProgram(const boost::filesystem::path& program,
     }
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  result.peakMemoryKiB = usage.ru_maxrss;
   return result;
 }

@@ -10,7 +10,10 @@
 struct ProgramResult {
   std::string out;
   std::string err;
-  int exitStatus = -1;  // -1 when the program did not exit normally
+  int exitStatus = -1;     // -1 when the program did not exit normally
+  // The most memory the program held resident at once; never below the caller's own resident
+  // size when it started the program, which the child shares until the program replaces it.
+  long peakMemoryKiB = 0;
 };
 
 // Runs `program` with `arguments` in `workingDirectory` and waits for it, capturing both
