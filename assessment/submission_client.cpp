@@ -1,9 +1,9 @@
 #include "assessment/submission_client.h"
 
 #include <algorithm>
-#include <ostream>
 #include <utility>
 
+#include <boost/asio/buffer.hpp>
 #include <boost/asio/completion_condition.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
@@ -37,8 +37,7 @@ SubmissionClient::SubmissionClient(const boost::filesystem::path& reportPath,
           [this](const char* bytes, std::size_t size) { return answer_.append(bytes, size); }),
       limits_(limits),
       deadline_(eventLoop) {
-  std::ostream request(&request_);
-  writeSubmissionRequest(request, reportPath, server_, requestPath_);
+  request_ = submissionRequest(reportPath, server_, requestPath_);
   // The limits are for the exchange: reading a large report into the request is none of it.
   started_ = lastProgress_ = Clock::now();
   armDeadline();
@@ -86,7 +85,7 @@ void SubmissionClient::onConnected(const boost::system::error_code& error) {
   }
   // The condition runs after every partial send, so a slow but moving upload is progress.
   boost::asio::async_write(
-      socket_, request_,
+      socket_, boost::asio::buffer(request_),
       [this](const boost::system::error_code& partError, std::size_t sent) {
         noteProgress();
         return boost::asio::transfer_all()(partError, sent);

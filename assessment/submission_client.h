@@ -80,7 +80,7 @@ class SubmissionClient {
   std::string requestPath_;
   boost::asio::ip::tcp::resolver resolver_;
   boost::asio::ip::tcp::socket socket_;
-  boost::asio::streambuf request_;
+  std::string request_;
   boost::asio::streambuf response_;  // kLongestAnswerHead bytes at most
   ResponseFile answer_;
   HttpAnswer httpAnswer_;  // stores into answer_

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 
 #include <boost/filesystem/path.hpp>
 
-// Writes the whole HTTP/1.0 POST that carries the report at `reportPath` as the one part of a
+// The whole HTTP/1.0 POST that carries the report at `reportPath` as the one part of a
 // multipart/form-data body: the header lines, the empty line, then the body. A report that is
-// no regular file (a folder, a pipe, a device) or cannot be opened goes out as an empty part.
-void writeSubmissionRequest(std::ostream& request, const boost::filesystem::path& reportPath,
-                            const std::string& server, const std::string& requestPath);
+// no regular file (a folder, a pipe, a device) or cannot be read goes out as an empty part.
+std::string submissionRequest(const boost::filesystem::path& reportPath, const std::string& server,
+                              const std::string& requestPath);

@@ -1,7 +1,6 @@
 // The report and the request: writing results.xml for a recorded desktop machine (nineteen
 // sections and the salesforce copy), and building the HTTP request that carries it. The report
 // is written to ./results.xml, as the checker writes it, so run this in a scratch folder.
-#include <sstream>
 #include <string>
 
 #include <boost/make_shared.hpp>
@@ -42,9 +41,7 @@ void buildRequest(benchmark::State& state) {
   inspectedDesktop()->writeReport();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::ostringstream request;
-    writeSubmissionRequest(request, kReport, "127.0.0.1:8080", "/qdppost.php");
-    bytes = request.view().size();
+    bytes = submissionRequest(kReport, "127.0.0.1:8080", "/qdppost.php").size();
     benchmark::DoNotOptimize(bytes);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
