@@ -4,8 +4,10 @@
 #include <QDomElement>
 #include <QFile>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 #include "gui/compatibility_response_error.h"
+#include "platform/xml_nesting.h"
 
 namespace {
 
@@ -107,6 +109,25 @@ URLLinkInfo readLink(const QDomElement& element) {
   return link;
 }
 
+// Whether `content` nests its elements deeper than the document model is given, with the
+// reason and the place of the first element too deep. Building the model takes time that grows
+// with the square of the depth: a response nested a hundred thousand levels deep would hold
+// the window for minutes. Any other fault is left to the model, which words it.
+bool nestedTooDeep(const QByteArray& content, QString& reason, int& line, int& column) {
+  QXmlStreamReader reader(content);
+  std::size_t depth = 0;
+  while (!reader.atEnd()) {
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (token == QXmlStreamReader::EndElement) --depth;
+    if (token != QXmlStreamReader::StartElement || ++depth <= kDeepestXmlNesting) continue;
+    reason = QString("Elements nested deeper than %1 levels.").arg(kDeepestXmlNesting);
+    line = static_cast<int>(reader.lineNumber());
+    column = static_cast<int>(reader.columnNumber());
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TavloCompatibility::TavloCompatibility(const QString& responseLocation) {
@@ -125,7 +146,8 @@ TavloCompatibility::TavloCompatibility(const QString& responseLocation) {
   QString parserMessage;
   int line = 0;
   int column = 0;
-  if (!compatibilityResponse_.setContent(content, true, &parserMessage, &line, &column)) {
+  if (nestedTooDeep(content, parserMessage, line, column) ||
+      !compatibilityResponse_.setContent(content, true, &parserMessage, &line, &column)) {
     const QString inner =
         QString("%1 Line %2, position %3.").arg(parserMessage).arg(line).arg(column);
     throw CompatibilityResponseXmlFormatError((kXmlFormatFailure + inner).toStdString(),

@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
-// The deepest element nesting handed to the property tree's XML reader. That reader, and the
-// tree it builds, descend nested elements by recursion, so a deeper document would exhaust the
-// stack instead of failing.
+// The deepest element nesting accepted in the documents the checker and its window read. The
+// property tree's XML reader, and the tree it builds, descend nested elements by recursion, so
+// a deeper document would exhaust the stack instead of failing; the window's document model
+// takes time that grows with the square of the depth.
 inline constexpr std::size_t kDeepestXmlNesting = 1000;
 
 // Throws the property tree reader's error, "elements nested deeper than 1000 levels" at

@@ -10,6 +10,7 @@
 
 #include "gui/compatibility_response_error.h"
 #include "tests/gui/response_file.h"
+#include "tests/support/hostile_xml.h"
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/temporary_directory.h"
 
@@ -23,6 +24,11 @@ const char* const kSubCategories[][2] = {
 std::string report(const std::string& body) {
   return "<?xml version=\"1.0\"?>\n<TavloReadyReport version=\"3.0\">" + body +
          "</TavloReadyReport>\n";
+}
+
+// The same without the XML declaration, for a document type to go first.
+std::string undeclared(const std::string& body) {
+  return "<TavloReadyReport version=\"3.0\">" + body + "</TavloReadyReport>\n";
 }
 
 TEST(TavloCompatibility, EmptyReportFallsBackToDefaults) {
@@ -300,6 +306,63 @@ TEST(TavloCompatibility, NotWellFormedResponsesFailWithTheFormatMessage) {
                 std::string::npos)
           << message;
     }
+  }
+}
+
+// A response made to hurt its reader fails with the format message, at once: an entity bomb
+// meets the reader's expansion limit and elements nested too deep are refused before the
+// document is built, whose building time grows with the square of the depth.
+TEST(TavloCompatibility, HostileResponsesFailWithTheFormatMessage) {
+  const std::string overall = "<Overall><DisplayName>&lol9;</DisplayName></Overall>";
+  const std::string tooDeep = "nested deeper than 1000 levels";
+  const struct {
+    const char* name;
+    std::string content;
+    std::string reason;  // in the message
+    int line;
+  } cases[] = {
+      {"entity bomb", withEntityBomb("TavloReadyReport", undeclared(overall)),
+       "Entity expands to more characters than the entity expansion limit.", 12},
+      {"nested 100 000 levels",
+       "\n<TavloReadyReport>" + nestedElements(100000) + "</TavloReadyReport>", tooDeep, 2},
+      {"nested 5 000 levels", report(nestedElements(5000)), tooDeep, 2},
+      {"nested 1001 levels", report(nestedElements(1000)), tooDeep, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ResponseFile file(c.content);
+    try {
+      file.read();
+      ADD_FAILURE() << "loaded";
+    } catch (const CompatibilityResponseXmlFormatError& error) {
+      const std::string message = error.what();
+      EXPECT_EQ(message.rfind("XML format error on load of compatibility response. ", 0), 0u)
+          << message;
+      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+      EXPECT_EQ(error.line(), c.line);
+    }
+  }
+}
+
+// Entities that stand for other files are never read, and what nests no deeper than the
+// limit is read as usual.
+TEST(TavloCompatibility, ResponsesAtTheEdgeLoad) {
+  {
+    SCOPED_TRACE("external entity");
+    const ResponseFile file(withExternalEntity(
+        "TavloReadyReport", undeclared("<Overall><DisplayName>[&own;]</DisplayName></Overall>")));
+    EXPECT_EQ(file.read().GetCategoryDisplayText("Overall"), "[]");
+  }
+  {
+    SCOPED_TRACE("nested 1000 levels");
+    const std::string overall =
+        "<Overall><TavloCompatibility status=\"no\">deep</TavloCompatibility></Overall>";
+    std::string content = overall;
+    for (int level = 0; level < 997; ++level) content = "<a>" + content + "</a>";
+    const ResponseFile file(report(content));
+    QString wording;
+    EXPECT_EQ(file.read().GetOverallCompatibility(wording), eTavloCompatible::NotCompatible);
+    EXPECT_EQ(wording, "deep");
   }
 }
 
