@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,52 @@ TEST_F(ResponseView, OpensOnlyWebAddressesAndReportsHovering) {
   QApplication::sendEvent(secure, &leave);
   EXPECT_EQ(hovered_, QList<LinkLabel*>({secure}));
   EXPECT_EQ(left_, QList<LinkLabel*>({secure}));
+}
+
+// Whatever address a response gives a link, only an http or https address with a host ever
+// reaches the desktop's opener.
+TEST_F(ResponseView, NeverHandsOtherAddressesToTheDesktop) {
+  const struct {
+    const char* name;
+    const char* url;                    // as written in the response
+    std::optional<const char*> opened;  // what the opener is handed
+  } cases[] = {
+      {"http with query and fragment", "http://veltrane.example/a?b=1#c",
+       "http://veltrane.example/a?b=1#c"},
+      {"https in capitals", "HTTPS://VELTRANE.EXAMPLE/", "https://veltrane.example/"},
+      {"javascript", "javascript:alert(document.cookie)", std::nullopt},
+      {"javascript in mixed case with a host", "JavaScript://veltrane.example/%0Aalert(1)",
+       std::nullopt},
+      {"javascript after blanks and a line end", " &#x0A;&#x09;javascript:alert(1)", std::nullopt},
+      {"data", "data:text/html,&lt;script&gt;alert(1)&lt;/script&gt;", std::nullopt},
+      {"vbscript", "vbscript:msgbox(1)", std::nullopt},
+      {"file with a host", "file://veltrane.example/share/setup.exe", std::nullopt},
+      {"file", "file:///etc/passwd", std::nullopt},
+      {"shared folder", "smb://veltrane.example/share", std::nullopt},
+      {"mail", "mailto:support@veltrane.example", std::nullopt},
+      {"about", "about:blank", std::nullopt},
+      {"http without a host", "http:/veltrane.example", std::nullopt},
+      {"https with an empty host", "https://", std::nullopt},
+      {"no scheme", "//veltrane.example/path", std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    build(
+        report(std::string("<Links><Link><Url>") + c.url + "</Url><Text>x</Text></Link></Links>"));
+    auto* link = linkPanel_->findChild<LinkLabel*>("linkLabelDynamic0");
+    ASSERT_NE(link, nullptr);
+
+    QTest::mouseClick(link, Qt::LeftButton);
+    link->setFocus();
+    QTest::keyClick(link, Qt::Key_Return);
+
+    const QList<QUrl> expected =
+        c.opened ? QList<QUrl>(2, QUrl(QString::fromLatin1(*c.opened))) : QList<QUrl>();
+    EXPECT_EQ(opened_, expected);
+    opened_.clear();
+    delete link;
+  }
 }
 
 TEST_F(ResponseView, ResponseWithoutCategoriesStillShowsEveryRow) {
