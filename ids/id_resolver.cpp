@@ -13,7 +13,7 @@
 
 #include "ids/id_tree_from_document.h"
 #include "ids/quick_id_file_reader.h"
-#include "platform/mapped_file.h"
+#include "platform/file_text.h"
 #include "platform/xml_nesting.h"
 
 namespace {
@@ -26,16 +26,16 @@ using boost::property_tree::xml_parser_error;
 
 // Only a regular file of an id file's size is read: a pipe or a device could hold the run for
 // ever or never end. Failures are the XML reader's kind of error.
-platform::MappedFile mapIdFile(const boost::filesystem::path& path) {
+platform::FileText readIdFile(const boost::filesystem::path& path) {
   boost::system::error_code unmeasurable;
   const std::uintmax_t size = boost::filesystem::file_size(path, unmeasurable);
   if (!unmeasurable && size > kLargestIdFile) {
     throw xml_parser_error("file larger than " + std::to_string(kLargestIdFile) + " bytes",
                            path.string(), 0);
   }
-  std::optional<platform::MappedFile> file = platform::MappedFile::open(path.string());
-  if (!file) throw xml_parser_error("cannot open file", path.string(), 0);
-  return std::move(*file);
+  std::optional<platform::FileText> text = platform::FileText::open(path.string());
+  if (!text) throw xml_parser_error("cannot open file", path.string(), 0);
+  return std::move(*text);
 }
 
 // The root element's tree, or nullopt when the document has no such root. The quick reader
@@ -44,13 +44,13 @@ platform::MappedFile mapIdFile(const boost::filesystem::path& path) {
 std::optional<IdTree> readRootElement(const boost::filesystem::path& path,
                                       const std::string& rootElementName) {
   try {
-    const platform::MappedFile file = mapIdFile(path);
-    QuickReadResult quick = quickReadIdFile(file.text(), rootElementName);
+    const platform::FileText file = readIdFile(path);
+    QuickReadResult quick = quickReadIdFile(file.view(), rootElementName);
     if (quick.understood) return std::move(quick.root);
     // Refused whichever reader takes it, so that both accept the same files; the quick reader
     // leaves deeper nesting to this.
-    rejectDeepXmlNesting(file.text(), path.string());
-    std::istringstream document{std::string(file.text())};
+    rejectDeepXmlNesting(file.view(), path.string());
+    std::istringstream document{std::string(file.view())};
     boost::property_tree::ptree tree;
     boost::property_tree::read_xml(document, tree);
     return idTreeFromDocument(tree, rootElementName);

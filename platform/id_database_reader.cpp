@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
-#include <type_traits>
 
 namespace platform {
 namespace {
@@ -184,8 +183,8 @@ std::optional<IdDatabase> readIdDatabaseFile(const std::filesystem::path& file,
   return readIdDatabase(text, kind);
 }
 
-IdDatabaseIndex::IdDatabaseIndex(Text text) : text_(std::move(text)) {
-  const std::string_view whole = this->text();
+IdDatabaseIndex::IdDatabaseIndex(FileText text) : text_(std::move(text)) {
+  const std::string_view whole = text_.view();
   // Lines are found by 32-bit offsets; a text that large is no id database.
   if (whole.size() > std::numeric_limits<std::uint32_t>::max()) return;
   // Only the first vendor with an id counts, and only its devices are looked up.
@@ -235,28 +234,16 @@ std::optional<std::string> IdDatabaseIndex::nameAt(const std::vector<Entry>& ent
       std::lower_bound(entries.begin(), entries.end(), key,
                        [](const Entry& entry, std::uint32_t wanted) { return entry.key < wanted; });
   if (found == entries.end() || found->key != key) return std::nullopt;
-  const std::string_view whole = text();
+  const std::string_view whole = text_.view();
   const std::size_t end = std::min(whole.find('\n', found->line), whole.size());
   const std::string_view line = whole.substr(found->line, end - found->line);
   return std::string(parseIdAndName(splitLine(line).text)->name);
 }
 
-std::string_view IdDatabaseIndex::text() const {
-  return std::visit(
-      [](const auto& text) -> std::string_view {
-        if constexpr (std::is_same_v<std::decay_t<decltype(text)>, MappedFile>) {
-          return text.text();
-        } else {
-          return text;
-        }
-      },
-      text_);
-}
-
 std::optional<IdDatabaseIndex> indexIdDatabaseFile(const std::filesystem::path& file) {
-  std::optional<MappedFile> mapped = MappedFile::open(file);
-  if (!mapped) return std::nullopt;
-  return IdDatabaseIndex(std::move(*mapped));
+  std::optional<FileText> text = FileText::open(file);
+  if (!text) return std::nullopt;
+  return IdDatabaseIndex(std::move(*text));
 }
 
 }  // namespace platform

@@ -7,10 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
-#include "platform/mapped_file.h"
+#include "platform/file_text.h"
 
 namespace platform {
 
@@ -63,9 +62,8 @@ std::optional<IdDatabase> readIdDatabaseFile(const std::filesystem::path& file,
 // readIdDatabase with findVendor and findDevice.
 class IdDatabaseIndex {
  public:
-  // The text in memory or as a mapped file; one of 4 GiB or more gives no names.
-  using Text = std::variant<std::string, MappedFile>;
-  explicit IdDatabaseIndex(Text text);
+  // A text of 4 GiB or more gives no names.
+  explicit IdDatabaseIndex(FileText text);
 
   // The name as written in the text, or nullopt when the id has no entry.
   std::optional<std::string> vendorName(std::uint16_t vendor) const;
@@ -78,9 +76,8 @@ class IdDatabaseIndex {
   };
 
   std::optional<std::string> nameAt(const std::vector<Entry>& entries, std::uint32_t key) const;
-  std::string_view text() const;
 
-  Text text_;
+  FileText text_;
   std::vector<Entry> vendors_;  // sorted by key
   std::vector<Entry> devices_;
 };

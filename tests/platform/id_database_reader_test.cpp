@@ -134,7 +134,7 @@ TEST(IdDatabaseIndex, AnswersAsTheWholeReading) {
     SCOPED_TRACE(text);
     std::istringstream in(text);
     const IdDatabase database = platform::readIdDatabase(in, IdDatabaseKind::kPci);
-    const platform::IdDatabaseIndex index(text);
+    const platform::IdDatabaseIndex index(platform::FileText{text});
     std::vector<std::string> ids = {"0000", "8087", "ffff"};
     for (const auto& vendor : database.vendors) {
       ids.push_back(vendor.id);
