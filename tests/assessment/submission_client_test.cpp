@@ -400,7 +400,9 @@ TEST_F(SubmissionClientTest, AnAnswerThatCannotBeStoredIsAFailure) {
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0], expectedRequest(server.url(), "x\n\n", 135));
     EXPECT_EQ(boost::filesystem::is_directory(folder_.path() / "response.xml"), c.responseIsFolder);
-    if (!c.responseIsFolder) EXPECT_EQ(storedAnswer(), "");
+    if (!c.responseIsFolder) {
+      EXPECT_EQ(storedAnswer(), "");
+    }
     EXPECT_TRUE(otherFileSizes().empty()) << "a partial answer was left behind";
   }
 }

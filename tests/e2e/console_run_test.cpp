@@ -186,7 +186,9 @@ TEST_F(ConsoleRunTest, AnswerNotStoredWholeBringsTheInformationMessage) {
     EXPECT_EQ(result.err, kUnreachableMessage);
     EXPECT_EQ(result.out, "Sending results\n\n" + finalLine("saved.xml") + "\n");
     EXPECT_EQ(server.requests().size(), 1u);
-    if (!c.responseIsFolder) EXPECT_EQ(read("response.xml"), "");
+    if (!c.responseIsFolder) {
+      EXPECT_EQ(read("response.xml"), "");
+    }
   }
 }
 
