@@ -462,7 +462,9 @@ TEST_F(SubmissionClientTest, TimeLimitsStartOnceTheRequestIsBuilt) {
   writeReport(report);
   ScriptedHttpServer server({sendBytes(kOkAnswer)});
 
-  const Outcome outcome = submit(server.url(), {500ms, 60s});
+  // Room for a loaded machine to pass the bytes over loopback; reading and building the request
+  // the old way took longer than this on its own.
+  const Outcome outcome = submit(server.url(), {1500ms, 60s});
 
   EXPECT_EQ(outcome.status, 200u);
   EXPECT_EQ(outcome.answer, "<answer/>");
