@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <tuple>
 
@@ -31,6 +32,9 @@ std::string readAt(std::ifstream& in, std::uint64_t offset, std::uint64_t size) 
 
 std::optional<std::string> readElfSection(const std::filesystem::path& file,
                                           const std::string& sectionName) {
+  // A pipe would wait for a writer for ever, a device might never end.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   const std::string header = readAt(in, 0, 64);
   if (header.size() < 64 ||

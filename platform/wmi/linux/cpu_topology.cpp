@@ -1,7 +1,6 @@
 #include "platform/wmi/linux/cpu_topology.h"
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -29,7 +28,7 @@ std::optional<unsigned> toUnsigned(const std::string& text) {
 
 CpuIdentity readIdentity(const fs::path& procRoot) {
   CpuIdentity identity;
-  std::ifstream in(procRoot / "cpuinfo");
+  std::istringstream in = textLines(procRoot / "cpuinfo");
   std::string line;
   while (std::getline(in, line)) {
     if (trim(line).empty()) break;  // the first processor's record is enough

@@ -1,7 +1,6 @@
 #include "platform/wmi/linux/kernel_modules.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -28,7 +27,7 @@ std::string moduleNameOfFile(const std::string& path) {
 
 std::map<std::string, std::string> readModulePaths(const fs::path& modulesRoot) {
   std::map<std::string, std::string> paths;
-  std::ifstream in(modulesRoot / "modules.dep");
+  std::istringstream in = textLines(modulesRoot / "modules.dep");
   for (std::string line; std::getline(in, line);) {
     const std::string file = line.substr(0, line.find(':'));
     if (!file.empty()) paths[moduleNameOfFile(file)] = (modulesRoot / file).string();
@@ -52,7 +51,7 @@ std::map<std::string, std::string> readBuiltinDescriptions(const fs::path& modul
 
 std::set<std::string> readBuiltinNames(const fs::path& modulesRoot) {
   std::set<std::string> names;
-  std::ifstream in(modulesRoot / "modules.builtin");
+  std::istringstream in = textLines(modulesRoot / "modules.builtin");
   for (std::string line; std::getline(in, line);) {
     if (!line.empty()) names.insert(moduleNameOfFile(line));
   }
@@ -61,7 +60,7 @@ std::set<std::string> readBuiltinNames(const fs::path& modulesRoot) {
 
 std::set<std::string> readFileSystemTypes(const fs::path& procRoot) {
   std::set<std::string> types;
-  std::ifstream in(procRoot / "filesystems");
+  std::istringstream in = textLines(procRoot / "filesystems");
   for (std::string line; std::getline(in, line);) {
     types.insert(trim(line.substr(line.find('\t') == std::string::npos ? 0 : line.find('\t'))));
   }
@@ -84,7 +83,7 @@ std::optional<std::string> readModuleDescription(const fs::path& moduleFile) {
 std::vector<KernelModule> readKernelModules(const fs::path& procRoot, const fs::path& sysRoot,
                                             const fs::path& modulesRoot) {
   std::set<std::string> names;
-  std::ifstream loaded(procRoot / "modules");
+  std::istringstream loaded = textLines(procRoot / "modules");
   for (std::string line; std::getline(loaded, line);) {
     const std::string name = line.substr(0, line.find(' '));
     if (!name.empty()) names.insert(name);

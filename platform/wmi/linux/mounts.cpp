@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <set>
 #include <sstream>
+
+#include "platform/wmi/linux/sysfs_reader.h"
 
 namespace platform::linuxwmi {
 
@@ -48,7 +49,7 @@ bool onBlockDevice(const MountEntry& mount) {
 
 std::vector<MountEntry> readMounts(const std::filesystem::path& procRoot) {
   std::vector<MountEntry> mounts;
-  std::ifstream in(procRoot / "self/mountinfo");
+  std::istringstream in = textLines(procRoot / "self/mountinfo");
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     std::string id, parent, devNumber, root, mountPoint, field;

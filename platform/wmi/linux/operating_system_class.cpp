@@ -1,5 +1,5 @@
-#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "platform/wmi/ansi_code_page.h"
 #include "platform/wmi/linux/instance_values.h"
@@ -14,7 +14,7 @@ namespace {
 
 std::map<std::string, std::uint64_t> readMeminfoKb(const fs::path& procRoot) {
   std::map<std::string, std::uint64_t> values;
-  std::ifstream in(procRoot / "meminfo");
+  std::istringstream in = textLines(procRoot / "meminfo");
   for (std::string line; std::getline(in, line);) {
     const auto colon = line.find(':');
     if (colon == std::string::npos) continue;
@@ -28,7 +28,7 @@ std::map<std::string, std::uint64_t> readMeminfoKb(const fs::path& procRoot) {
 
 std::optional<std::string> prettyName(const MachineRoots& roots) {
   for (const fs::path& file : {roots.etc / "os-release", roots.usrLib / "os-release"}) {
-    std::ifstream in(file);
+    std::istringstream in = textLines(file);
     for (std::string line; std::getline(in, line);) {
       if (!line.starts_with("PRETTY_NAME=")) continue;
       std::string value = trim(line.substr(12));

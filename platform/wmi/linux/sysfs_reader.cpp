@@ -54,12 +54,20 @@ bool isUpperCaseHexDigit(char ch) { return isDecimalDigit(ch) || (ch >= 'A' && c
 bool isHexDigit(char ch) { return isUpperCaseHexDigit(ch) || (ch >= 'a' && ch <= 'f'); }
 
 std::optional<std::string> readFileBytes(const fs::path& file) {
+  // Attributes and /proc entries are regular files. Anything else is not read: a pipe would
+  // wait for a writer for ever, a device might never end and a folder holds no content.
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream content;
   content << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return content.str();
+}
+
+std::istringstream textLines(const fs::path& file) {
+  return std::istringstream(readFileBytes(file).value_or(std::string()));
 }
 
 std::optional<std::string> readAttribute(const fs::path& file) {

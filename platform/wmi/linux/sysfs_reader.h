@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,12 @@ namespace platform::linuxwmi {
 // space; nullopt when it cannot be read.
 std::optional<std::string> readAttribute(const std::filesystem::path& file);
 
-// The whole content of a file, bytes as they are; nullopt when it cannot be read.
+// The whole content of a regular file (links followed), bytes as they are; nullopt when there
+// is none or it cannot be read.
 std::optional<std::string> readFileBytes(const std::filesystem::path& file);
+
+// The content of a text file (readFileBytes) to read line by line; empty when it cannot be read.
+std::istringstream textLines(const std::filesystem::path& file);
 
 // An attribute holding a number in hexadecimal ("0x8086", "8086") or, for readDecimal, in
 // decimal; nullopt when absent or not a number.

@@ -1,14 +1,16 @@
 #include "platform/wmi/linux/udev_data.h"
 
 #include <cctype>
-#include <fstream>
+#include <sstream>
+
+#include "platform/wmi/linux/sysfs_reader.h"
 
 namespace platform::linuxwmi {
 
 std::map<std::string, std::string> readUdevProperties(const std::filesystem::path& runRoot,
                                                       const std::string& deviceKey) {
   std::map<std::string, std::string> properties;
-  std::ifstream in(runRoot / "udev/data" / deviceKey);
+  std::istringstream in = textLines(runRoot / "udev/data" / deviceKey);
   for (std::string line; std::getline(in, line);) {
     if (!line.starts_with("E:")) continue;
     const auto equals = line.find('=');

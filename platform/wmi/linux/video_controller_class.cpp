@@ -1,5 +1,5 @@
-#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "platform/wmi/linux/bus_device_names.h"
 #include "platform/wmi/linux/device_ancestor.h"
@@ -55,7 +55,7 @@ std::optional<std::int64_t> adapterRam(const fs::path& entry) {
   if (const auto vram = readDecimal(entry / "mem_info_vram_total"); vram && *vram > 0) {
     bytes = static_cast<std::uint64_t>(*vram);
   } else {
-    std::ifstream in(entry / "resource");
+    std::istringstream in = textLines(entry / "resource");
     std::uint64_t start = 0, end = 0, flags = 0;
     while (in >> std::hex >> start >> end >> flags) {
       if ((flags & kMemoryResource) && (flags & kPrefetchable) && end > start) {
