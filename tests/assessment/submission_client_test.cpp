@@ -540,6 +540,14 @@ TEST_F(SubmissionClientTest, WholeLimitEndsADrippingServer) {
     EXPECT_EQ(outcome.answer, "");
   }
   {
+    SCOPED_TRACE("one byte a second inside the headers");
+    ScriptedHttpServer server({sendBytes("HTTP/1.0 200 OK\r\n"), dripForever("X-Drip: y\r\n", 1s)});
+    // Each byte is progress, so only the limit on the whole exchange ends it.
+    const Outcome outcome = submit(server.url(), {60s, 2500ms});
+    EXPECT_EQ(outcome.status, 0u);
+    EXPECT_EQ(outcome.answer, "");
+  }
+  {
     SCOPED_TRACE("drip inside the body");
     ScriptedHttpServer server({sendBytes("HTTP/1.0 200 OK\r\n\r\n"), dripForever("x", 5ms)});
     const Outcome outcome = submit(server.url(), {60s, 1s});
