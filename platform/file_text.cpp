@@ -2,16 +2,24 @@
 
 #include <type_traits>
 
-#include "platform/regular_file.h"
+#include "platform/read_only_file.h"
 
 namespace platform {
 
 std::optional<FileText> FileText::open(const std::filesystem::path& path) {
-  if (std::optional<MappedFile> mapped = MappedFile::open(path))
-    return FileText(std::move(*mapped));
-  if (std::optional<std::string> read = readRegularFile(path.string())) {
-    return FileText(std::move(*read));
+  const std::optional<ReadOnlyFile> file = ReadOnlyFile::open(path);
+  if (!file) return std::nullopt;
+  return of(*file);
+}
+
+std::optional<FileText> FileText::of(const ReadOnlyFile& file) {
+  // A file of a pseudo file system may say it is empty and still hold text.
+  if (file.size().value_or(0) > 0) {
+    if (std::optional<MappedFile> mapped = MappedFile::map(file)) {
+      return FileText(std::move(*mapped));
+    }
   }
+  if (std::optional<std::string> read = file.readAll()) return FileText(std::move(*read));
   return std::nullopt;
 }
 

@@ -1,19 +1,19 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
 namespace platform {
 
+class ReadOnlyFile;
+
 // The content of a regular file mapped read-only into memory, so that a large file is read
 // once, straight from the page cache, without copying it. Unmapped when the object goes.
 class MappedFile {
  public:
-  // Nullopt when `path` is no regular file (links followed) or cannot be opened or mapped;
-  // a pipe or a device is never opened.
-  static std::optional<MappedFile> open(const std::filesystem::path& path);
+  // Nullopt when the file's system cannot map it.
+  static std::optional<MappedFile> map(const ReadOnlyFile& file);
 
   MappedFile(MappedFile&& other) noexcept;
   MappedFile& operator=(MappedFile&& other) noexcept;

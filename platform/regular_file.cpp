@@ -1,17 +1,9 @@
 #include "platform/regular_file.h"
 
-#include <fstream>
-
-#include <boost/filesystem/operations.hpp>
+#include "platform/read_only_file.h"
 
 std::optional<std::string> readRegularFile(const boost::filesystem::path& path) {
-  boost::system::error_code error;
-  if (!boost::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream file(path.string(), std::ios::binary);
-  if (!file.seekg(0, std::ios::end)) return std::nullopt;
-  const std::streamoff size = file.tellg();
-  if (size < 0 || !file.seekg(0)) return std::nullopt;
-  std::string content(static_cast<std::size_t>(size), '\0');
-  if (!file.read(content.data(), size)) return std::nullopt;
-  return content;
+  const std::optional<platform::ReadOnlyFile> file = platform::ReadOnlyFile::open(path.string());
+  if (!file) return std::nullopt;
+  return file->readAll();
 }

@@ -26,4 +26,11 @@ TEST(FileText, HoldsAFileOrATextInMemory) {
   EXPECT_EQ(FileText(std::string("in memory")).view(), "in memory");
 }
 
+// Such a file says it is empty; its text comes only from reading it.
+TEST(FileText, ReadsAFileOfAPseudoFileSystem) {
+  const std::optional<std::string> status = contentOf("/proc/self/status");
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->starts_with("Name:")) << *status;
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/read_only_file.h"
+
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -14,7 +16,9 @@ namespace {
 using platform::MappedFile;
 
 std::optional<std::string> mappedText(const boost::filesystem::path& path) {
-  const std::optional<MappedFile> file = MappedFile::open(path.string());
+  const std::optional<platform::ReadOnlyFile> opened = platform::ReadOnlyFile::open(path.string());
+  if (!opened) return std::nullopt;
+  const std::optional<MappedFile> file = MappedFile::map(*opened);
   if (!file) return std::nullopt;
   return std::string(file->text());
 }
@@ -48,7 +52,10 @@ TEST(MappedFile, NeverOpensAPipe) {
 
 TEST(MappedFile, StaysReadableAfterAMove) {
   TemporaryDirectory folder;
-  std::optional<MappedFile> file = MappedFile::open(folder.writeFile("a", "moved").string());
+  const std::optional<platform::ReadOnlyFile> opened =
+      platform::ReadOnlyFile::open(folder.writeFile("a", "moved").string());
+  ASSERT_TRUE(opened);
+  std::optional<MappedFile> file = MappedFile::map(*opened);
   ASSERT_TRUE(file);
   MappedFile moved = std::move(*file);
   file.reset();
