@@ -1,7 +1,9 @@
 // What the device id files cost: loading both generated id files as the checker does (and,
 // for comparison, with the property tree's XML reader), the memory the loaded tables hold, the
-// three lookups with keys from the public database, and the Linux provider's index of pci.ids.
+// three lookups with keys from the public database, the first lookup below a vendor, and the
+// Linux provider's index of pci.ids.
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -111,6 +113,23 @@ void lookUpSubSystem(benchmark::State& state) {
   });
 }
 BENCHMARK(lookUpSubSystem);
+
+// The first lookup below a vendor reads that vendor's part of the file; the largest vendors
+// show the dearest case.
+void firstLookUpBelowAVendor(benchmark::State& state, const char* vendor) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto pci = std::make_unique<PciIdResolver>(kPciXml);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(pci->getDeviceName(vendor, "ffff"));
+    state.PauseTiming();
+    pci.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK_CAPTURE(firstLookUpBelowAVendor, intel, "8086")->Iterations(100);
+BENCHMARK_CAPTURE(firstLookUpBelowAVendor, nvidia, "10de")->Iterations(100);
+BENCHMARK_CAPTURE(firstLookUpBelowAVendor, red_hat, "1af4")->Iterations(100);
 
 // The Linux provider's names: the index of pci.ids, made on its first use.
 void indexPciIds(benchmark::State& state) {

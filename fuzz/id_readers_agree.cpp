@@ -1,5 +1,6 @@
 // The fast id-file loader against the property tree's XML reader: whatever text the fast one
-// reads itself, the full one reads too, with the same name at every path of elements.
+// reads itself, the full one reads too, with the same name at every path of elements, both in
+// the whole tree and in the tree the resolver keeps, whose deeper levels are read on demand.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,10 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         : "the fast reader missed the root element");
   }
   if (!quick.root) return 0;
+  const std::optional<SectionedIdTree> sectioned = sectionedTreeOf(text, kRoot);
+  if (!sectioned) disagree("the index missed the root element");
   for (const KeyPath& keys : pathsOf(*document)) {
-    const std::optional<std::string> fast = nameInTree(*quick.root, keys);
     const std::optional<std::string> full = nameInDocument(*document, kRoot, keys);
+    const std::optional<std::string> fast = nameInTree(*quick.root, keys);
     if (fast != full) disagree(describe(keys) + ": " + shown(fast) + " against " + shown(full));
+    const std::optional<std::string> onDemand = nameInTree(*sectioned, keys);
+    if (onDemand != full) {
+      disagree(describe(keys) + " read on demand: " + shown(onDemand) + " against " + shown(full));
+    }
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "ids/id_resolver.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "ids/id_tree_from_document.h"
 #include "ids/quick_id_file_reader.h"
 #include "platform/file_text.h"
+#include "platform/read_only_file.h"
 #include "platform/xml_nesting.h"
 
 namespace {
@@ -26,46 +28,56 @@ using boost::property_tree::xml_parser_error;
 
 // Only a regular file of an id file's size is read: a pipe or a device could hold the run for
 // ever or never end. Failures are the XML reader's kind of error.
-platform::FileText readIdFile(const boost::filesystem::path& path) {
-  boost::system::error_code unmeasurable;
-  const std::uintmax_t size = boost::filesystem::file_size(path, unmeasurable);
-  if (!unmeasurable && size > kLargestIdFile) {
+platform::ReadOnlyFile openIdFile(const boost::filesystem::path& path) {
+  std::optional<platform::ReadOnlyFile> file = platform::ReadOnlyFile::open(path.string());
+  if (!file) throw xml_parser_error("cannot open file", path.string(), 0);
+  if (file->size().value_or(0) > kLargestIdFile) {
     throw xml_parser_error("file larger than " + std::to_string(kLargestIdFile) + " bytes",
                            path.string(), 0);
   }
-  std::optional<platform::FileText> text = platform::FileText::open(path.string());
-  if (!text) throw xml_parser_error("cannot open file", path.string(), 0);
-  return std::move(*text);
+  return std::move(*file);
 }
 
 // The root element's tree, or nullopt when the document has no such root. The quick reader
-// handles the files as they ship; whatever it does not follow goes to the property tree's XML
-// reader, which also words every parse error.
-std::optional<IdTree> readRootElement(const boost::filesystem::path& path,
-                                      const std::string& rootElementName) {
+// handles the files as they ship, holding only the root and its children and leaving the rest
+// to be read from the file when asked for; whatever it does not follow goes to the property
+// tree's XML reader, which also words every parse error.
+std::optional<SectionedIdTree> readRootElement(const boost::filesystem::path& path,
+                                               const std::string& rootElementName) {
   try {
-    const platform::FileText file = readIdFile(path);
-    QuickReadResult quick = quickReadIdFile(file.view(), rootElementName);
-    if (quick.understood) return std::move(quick.root);
+    auto file = std::make_shared<platform::ReadOnlyFile>(openIdFile(path));
+    std::optional<platform::FileText> text = platform::FileText::of(*file);
+    if (!text) throw xml_parser_error("cannot read file", path.string(), 0);
+    QuickReadResult quick = quickIndexIdFile(text->view(), rootElementName);
+    if (quick.understood) {
+      if (!quick.root) return std::nullopt;
+      return SectionedIdTree(std::move(*quick.root), std::move(quick.childExtents),
+                             [file](std::uint32_t offset, std::uint32_t length) {
+                               return file->read(offset, length);
+                             });
+    }
     // Refused whichever reader takes it, so that both accept the same files; the quick reader
     // leaves deeper nesting to this.
-    rejectDeepXmlNesting(file.view(), path.string());
-    std::istringstream document{std::string(file.view())};
+    rejectDeepXmlNesting(text->view(), path.string());
+    std::istringstream document{std::string(text->view())};
     boost::property_tree::ptree tree;
     boost::property_tree::read_xml(document, tree);
-    return idTreeFromDocument(tree, rootElementName);
+    std::optional<IdTree> root = idTreeFromDocument(tree, rootElementName);
+    if (!root) return std::nullopt;
+    return SectionedIdTree(std::move(*root));
   } catch (const xml_parser_error& error) {
     const xml_parser_error located(error.message(), path.string(), error.line());
     throw IdResolverException("Parse error reading " + path.string() + " " + located.what());
   }
 }
 
-IdTree loadRootElement(const boost::filesystem::path& path, const std::string& rootElementName) {
+SectionedIdTree loadRootElement(const boost::filesystem::path& path,
+                                const std::string& rootElementName) {
   if (path.empty()) throw IdResolverException("Empty file Path given to IdResolver");
   if (!boost::filesystem::exists(path)) {
     throw IdResolverException("File " + path.string() + " doesn't exist");
   }
-  std::optional<IdTree> root = readRootElement(path, rootElementName);
+  std::optional<SectionedIdTree> root = readRootElement(path, rootElementName);
   if (!root) {
     throw IdResolverException("Invalid Xml File given - root element not found " + rootElementName);
   }
@@ -87,18 +99,17 @@ IdResolver::IdResolver(const boost::filesystem::path& path, const std::string& r
     : rootNode_(loadRootElement(path, rootElementName)) {}
 
 std::string IdResolver::getVendorName(const std::string& vendorId) const {
-  return std::string(rootNode_.findName({vendorId}).value_or(kUnknownVendor));
+  return rootNode_.findName({vendorId}).value_or(kUnknownVendor);
 }
 
 std::string IdResolver::getDeviceName(const std::string& vendorId,
                                       const std::string& deviceId) const {
-  return std::string(rootNode_.findName({vendorId, deviceId}).value_or(kUnknownDevice));
+  return rootNode_.findName({vendorId, deviceId}).value_or(kUnknownDevice);
 }
 
 std::string IdResolver::getSubSystemName(const std::string& vendorId, const std::string& deviceId,
                                          const std::string& subsystemKey) const {
-  return std::string(
-      rootNode_.findName({vendorId, deviceId, subsystemKey}).value_or(kUnknownSubSystem));
+  return rootNode_.findName({vendorId, deviceId, subsystemKey}).value_or(kUnknownSubSystem);
 }
 
 PciIdResolver::PciIdResolver(const boost::filesystem::path& path)

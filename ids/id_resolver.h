@@ -6,7 +6,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "ids/id_resolver_exception.h"
-#include "ids/id_tree.h"
+#include "ids/sectioned_id_tree.h"
 
 inline constexpr const char* kPciRootElement = "PciIds";
 inline constexpr const char* kUsbRootElement = "UsbIds";
@@ -15,7 +15,7 @@ inline constexpr const char* kUnknownDevice = "Unknown Device";
 inline constexpr const char* kUnknownSubSystem = "Unknown SubSystem";
 
 // One loaded id file: elements named by lower-case hex ids, each with its display name in a
-// `name` attribute. Immutable after loading, so lookups need no lock.
+// `name` attribute. Lookups may come from several threads.
 class IdResolver {
  public:
   // Loads `path`, whose root element must be `rootElementName`. Throws IdResolverException
@@ -33,7 +33,7 @@ class IdResolver {
   std::size_t memoryUse() const { return rootNode_.memoryUse(); }
 
  private:
-  IdTree rootNode_;
+  SectionedIdTree rootNode_;
 };
 
 class PciIdResolver : public IdResolver {

@@ -128,8 +128,12 @@ std::optional<std::uint32_t> IdTree::findChild(int level, std::uint32_t parent,
   return std::nullopt;
 }
 
-std::optional<std::string_view> IdTree::findName(
-    std::initializer_list<std::string_view> keys) const {
+std::optional<std::uint32_t> IdTree::findTopElement(std::string_view key) const {
+  if (levels_[0].nodes.size() < 2) return std::nullopt;
+  return findChild(1, 0, key);
+}
+
+std::optional<std::string_view> IdTree::findName(std::span<const std::string_view> keys) const {
   if (levels_[0].nodes.size() < 2) return std::nullopt;
   if (keys.size() > kDeepestKeptLevel) return std::nullopt;
   int level = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,14 @@ class IdTree {
 
   // The `name` attribute of the element reached from the root through `keys`, each one
   // element name; nullopt when a step finds nothing or the element has no `name`.
-  std::optional<std::string_view> findName(std::initializer_list<std::string_view> keys) const;
+  std::optional<std::string_view> findName(std::span<const std::string_view> keys) const;
+  std::optional<std::string_view> findName(std::initializer_list<std::string_view> keys) const {
+    return findName(std::span<const std::string_view>(keys.begin(), keys.size()));
+  }
+
+  // Where the element that findName({key}) reaches stands among the elements directly below the
+  // root, counted in document order; nullopt when there is none.
+  std::optional<std::uint32_t> findTopElement(std::string_view key) const;
 
   // Bytes held, for measuring.
   std::size_t memoryUse() const;

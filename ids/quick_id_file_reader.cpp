@@ -58,16 +58,23 @@ std::string_view decoded(std::string_view value, std::string& scratch) {
 
 class QuickReader {
  public:
-  QuickReader(std::string_view text, std::string_view rootElementName)
-      : text_(text), rootElementName_(rootElementName) {}
+  // `childExtents`, when given, receives the extents of the elements at level 1.
+  QuickReader(std::string_view text, std::string_view rootElementName, int deepestKeptLevel,
+              std::vector<TextExtent>* childExtents)
+      : text_(text),
+        rootElementName_(rootElementName),
+        deepestKeptLevel_(deepestKeptLevel),
+        childExtents_(childExtents) {}
 
   QuickReadResult read() && {
     if (text_.size() >= std::numeric_limits<std::uint32_t>::max()) return {};
     // The full reader stops at a zero byte; such text is its business.
     if (text_.find('\0') != std::string_view::npos) return {};
     if (!readDocument()) return {};
-    if (!rootKept_) return {true, std::nullopt};
-    return {true, std::move(tree_).finish()};
+    QuickReadResult result;
+    result.understood = true;
+    if (rootKept_) result.root = std::move(tree_).finish();
+    return result;
   }
 
  private:
@@ -128,6 +135,7 @@ class QuickReader {
   }
 
   bool readElementStart() {
+    const std::size_t start = pos_ - 1;  // at the '<'
     const std::string_view key = takeName();
     if (key.empty()) return false;
     if (!isWhitespace(peek()) && peek() != '/' && peek() != '>') return false;
@@ -160,6 +168,10 @@ class QuickReader {
     // Deeper nesting is refused before the full reader would read it, so leave it to that.
     if (hasContent && open_.size() == kDeepestXmlNesting) return false;
     const int level = keep(key, name);
+    if (level == 1 && childExtents_ != nullptr) {
+      childExtents_->push_back({static_cast<std::uint32_t>(start),
+                                static_cast<std::uint32_t>(hasContent ? 0 : pos_ - start)});
+    }
     if (hasContent) open_.push_back(level);
     return true;
   }
@@ -172,7 +184,7 @@ class QuickReader {
         level = 0;
         rootKept_ = true;
       }
-    } else if (open_.back() != kNotKept && open_.back() < kDeepestKeptLevel) {
+    } else if (open_.back() != kNotKept && open_.back() < deepestKeptLevel_) {
       level = open_.back() + 1;
     }
     if (level != kNotKept) tree_.add(level, key, name);
@@ -218,12 +230,18 @@ class QuickReader {
     skipWhitespace();
     if (peek() != '>') return false;
     ++pos_;
+    if (open_.back() == 1 && childExtents_ != nullptr) {
+      TextExtent& closed = childExtents_->back();
+      closed.length = static_cast<std::uint32_t>(pos_ - closed.offset);
+    }
     open_.pop_back();
     return true;
   }
 
   std::string_view text_;
   std::string_view rootElementName_;
+  int deepestKeptLevel_;
+  std::vector<TextExtent>* childExtents_;
   std::size_t pos_ = 0;
   std::vector<int> open_;  // the levels of the open elements
   bool rootKept_ = false;  // only the first top-level element with the root's name is kept
@@ -233,6 +251,14 @@ class QuickReader {
 
 }  // namespace
 
-QuickReadResult quickReadIdFile(std::string_view text, std::string_view rootElementName) {
-  return QuickReader(text, rootElementName).read();
+QuickReadResult quickReadIdFile(std::string_view text, std::string_view rootElementName,
+                                int deepestKeptLevel) {
+  return QuickReader(text, rootElementName, deepestKeptLevel, nullptr).read();
+}
+
+QuickReadResult quickIndexIdFile(std::string_view text, std::string_view rootElementName) {
+  std::vector<TextExtent> childExtents;
+  QuickReadResult result = QuickReader(text, rootElementName, 1, &childExtents).read();
+  if (result.root) result.childExtents = std::move(childExtents);
+  return result;
 }

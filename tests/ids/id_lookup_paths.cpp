@@ -1,5 +1,6 @@
 #include "tests/ids/id_lookup_paths.h"
 
+#include <cstdint>
 #include <sstream>
 
 #include <boost/property_tree/xml_parser.hpp>
@@ -17,6 +18,24 @@ void collectPaths(const ptree& node, KeyPath prefix, std::vector<KeyPath>& paths
     prefix.back() = key;
     paths.push_back(prefix);
     collectPaths(child, prefix, paths);
+  }
+}
+
+template <typename Tree>
+std::optional<std::string> nameAt(const Tree& tree, const KeyPath& keys) {
+  switch (keys.size()) {
+    case 1: {
+      const auto name = tree.findName({keys[0]});
+      return name ? std::optional<std::string>(*name) : std::nullopt;
+    }
+    case 2: {
+      const auto name = tree.findName({keys[0], keys[1]});
+      return name ? std::optional<std::string>(*name) : std::nullopt;
+    }
+    default: {
+      const auto name = tree.findName({keys[0], keys[1], keys[2]});
+      return name ? std::optional<std::string>(*name) : std::nullopt;
+    }
   }
 }
 
@@ -47,19 +66,22 @@ std::optional<std::string> nameInDocument(const ptree& document, const std::stri
 }
 
 std::optional<std::string> nameInTree(const IdTree& tree, const KeyPath& keys) {
-  std::optional<std::string_view> name;
-  switch (keys.size()) {
-    case 1:
-      name = tree.findName({keys[0]});
-      break;
-    case 2:
-      name = tree.findName({keys[0], keys[1]});
-      break;
-    default:
-      name = tree.findName({keys[0], keys[1], keys[2]});
-  }
-  if (!name) return std::nullopt;
-  return std::string(*name);
+  return nameAt(tree, keys);
+}
+
+std::optional<std::string> nameInTree(const SectionedIdTree& tree, const KeyPath& keys) {
+  return nameAt(tree, keys);
+}
+
+std::optional<SectionedIdTree> sectionedTreeOf(const std::string& text, const std::string& root) {
+  QuickReadResult index = quickIndexIdFile(text, root);
+  if (!index.root) return std::nullopt;
+  return SectionedIdTree(
+      std::move(*index.root), std::move(index.childExtents),
+      [text](std::uint32_t offset, std::uint32_t length) -> std::optional<std::string> {
+        if (offset > text.size() || length > text.size() - offset) return std::nullopt;
+        return text.substr(offset, length);
+      });
 }
 
 std::vector<KeyPath> pathsOf(const ptree& document) {

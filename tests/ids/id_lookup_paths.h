@@ -7,6 +7,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include "ids/id_tree.h"
+#include "ids/sectioned_id_tree.h"
 
 // The lookups an id file answers, asked of the property tree and of an IdTree alike, so that
 // tests and the fuzzing program can compare the readers path by path.
@@ -22,6 +23,12 @@ std::optional<std::string> nameInDocument(const boost::property_tree::ptree& doc
                                           const std::string& root, const KeyPath& keys);
 
 std::optional<std::string> nameInTree(const IdTree& tree, const KeyPath& keys);
+std::optional<std::string> nameInTree(const SectionedIdTree& tree, const KeyPath& keys);
+
+// The tree the resolver keeps for `text`: the root and its children indexed by the quick
+// reader, the rest read from `text` when asked for; nullopt when the quick reader leaves the
+// text to the full reader or finds no root.
+std::optional<SectionedIdTree> sectionedTreeOf(const std::string& text, const std::string& root);
 
 // Every path of element names under every top-level element of `document`, to three levels,
 // with a missing last key beside each.

@@ -1,6 +1,7 @@
 #include "ids/id_resolver.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -151,6 +152,32 @@ TEST(IdResolverLookups, UnusualXmlLoadsThroughTheFullReader) {
   EXPECT_EQ(resolver.getVendorName("8086"), "Intel Corporation");
   EXPECT_EQ(resolver.getDeviceName("8086", "1e31"), "xHCI");
   EXPECT_EQ(resolver.getDeviceName("8086", "1e32"), "Unknown Device");
+}
+
+// Names below a vendor are read from the file when first asked for: from the file that was
+// loaded, even when another has taken its name, and never from bytes that are no longer there.
+TEST(IdResolverLookups, NamesBelowAVendorComeFromTheLoadedFile) {
+  const std::string loaded =
+      "<PciIds><8086 name=\"Intel\"><1e31 name=\"xHCI\"/></8086>"
+      "<10de name=\"NVIDIA\"><1b80 name=\"GP104\"/></10de></PciIds>";
+  const std::string other =
+      "<PciIds><8086 name=\"Other\"><1e31 name=\"other xHCI\"/></8086></PciIds>";
+  TemporaryDirectory folder;
+  const boost::filesystem::path path = folder.writeFile("pciids.xml", loaded);
+  {
+    const PciIdResolver resolver(path);
+    boost::filesystem::rename(folder.writeFile("other.xml", other), path);
+    EXPECT_EQ(resolver.getDeviceName("8086", "1e31"), "xHCI");
+  }
+  folder.writeFile("pciids.xml", loaded);
+  const PciIdResolver resolver(path);
+  EXPECT_EQ(resolver.getDeviceName("8086", "1e31"), "xHCI");
+  ASSERT_EQ(truncate(path.c_str(), 20), 0);
+  EXPECT_EQ(resolver.getDeviceName("8086", "1e31"), "xHCI");  // read before
+  EXPECT_EQ(resolver.getVendorName("10de"), "NVIDIA");         // held since loading
+  EXPECT_EQ(resolver.getDeviceName("10de", "1b80"), "Unknown Device");
+  folder.writeFile("pciids.xml", other + std::string(200, ' '));
+  EXPECT_EQ(resolver.getDeviceName("10de", "1b80"), "Unknown Device");
 }
 
 // Entities are never expanded beyond the five XML defines, so neither an entity bomb nor a

@@ -91,6 +91,24 @@ TEST(QuickIdFileReader, AgreesWithThePropertyTree) {
   }
 }
 
+// The resolver holds only the root and its children, and reads the text of a child when a
+// lookup first goes below it; the names are those of the whole tree.
+TEST(SectionedIdTree, AgreesWithThePropertyTree) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (!quickReadIdFile(c.text, kRoot).understood) continue;
+    const std::optional<ptree> document = readWithPropertyTree(c.text);
+    ASSERT_TRUE(document.has_value());
+    const std::optional<SectionedIdTree> tree = sectionedTreeOf(c.text, kRoot);
+    ASSERT_EQ(tree.has_value(), document->count(kRoot) > 0);
+    if (!tree) continue;
+    for (const KeyPath& keys : pathsOf(*document)) {
+      SCOPED_TRACE(describe(keys));
+      EXPECT_EQ(nameInTree(*tree, keys), nameInDocument(*document, kRoot, keys));
+    }
+  }
+}
+
 TEST(IdTreeFromDocument, AgreesWithThePropertyTree) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

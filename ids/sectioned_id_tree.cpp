@@ -1,0 +1,49 @@
+#include "ids/sectioned_id_tree.h"
+
+#include <span>
+#include <utility>
+
+namespace {
+
+std::optional<std::string> copied(std::optional<std::string_view> name) {
+  if (!name) return std::nullopt;
+  return std::string(*name);
+}
+
+}  // namespace
+
+SectionedIdTree::SectionedIdTree(IdTree whole) : top_(std::move(whole)) {}
+
+SectionedIdTree::SectionedIdTree(IdTree top, std::vector<TextExtent> childExtents,
+                                 TextReader read)
+    : top_(std::move(top)), childExtents_(std::move(childExtents)), read_(std::move(read)) {}
+
+std::optional<std::string> SectionedIdTree::findName(
+    std::initializer_list<std::string_view> keys) const {
+  if (!read_ || keys.size() < 2) return copied(top_.findName(keys));
+  if (keys.size() > kDeepestKeptLevel) return std::nullopt;
+  const std::string_view* const key = keys.begin();
+  const std::optional<std::uint32_t> child = top_.findTopElement(*key);
+  if (!child) return std::nullopt;
+  const std::lock_guard lock(*mutex_);
+  return copied(below(*child, *key).findName(std::span(key + 1, keys.size() - 1)));
+}
+
+const IdTree& SectionedIdTree::below(std::uint32_t child, std::string_view key) const {
+  if (const auto found = children_.find(child); found != children_.end()) return found->second;
+  IdTree tree;
+  const TextExtent extent = childExtents_.at(child);
+  if (const std::optional<std::string> text = read_(extent.offset, extent.length)) {
+    // The child is the root of its own text, one level up.
+    QuickReadResult read = quickReadIdFile(*text, key, kDeepestKeptLevel - 1);
+    if (read.root) tree = std::move(*read.root);
+  }
+  return children_.emplace(child, std::move(tree)).first->second;
+}
+
+std::size_t SectionedIdTree::memoryUse() const {
+  std::size_t bytes = top_.memoryUse() + childExtents_.capacity() * sizeof(TextExtent);
+  const std::lock_guard lock(*mutex_);
+  for (const auto& [place, tree] : children_) bytes += tree.memoryUse();
+  return bytes;
+}

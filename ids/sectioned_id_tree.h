@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ids/id_tree.h"
+#include "ids/quick_id_file_reader.h"
+
+// An id file's tree whose levels below the root's children are read when first asked for. The
+// root and its children (the vendors) are held from the start; the text of one child is read
+// again, and what is below it kept, the first time a lookup goes below that child. The public
+// databases name thousands of vendors, and a run asks about a few dozen devices of a handful.
+class SectionedIdTree {
+ public:
+  // `length` bytes from `offset` of the text the index was made from; nullopt when they can no
+  // longer be read.
+  using TextReader =
+      std::function<std::optional<std::string>(std::uint32_t offset, std::uint32_t length)>;
+
+  // A tree that holds every level already.
+  explicit SectionedIdTree(IdTree whole);
+  // The root and its children as quickIndexIdFile gives them, and where to read their text.
+  SectionedIdTree(IdTree top, std::vector<TextExtent> childExtents, TextReader read);
+
+  // As IdTree::findName. Below a child whose text no longer reads as the same element (the
+  // file changed since it was indexed) there is nothing.
+  std::optional<std::string> findName(std::initializer_list<std::string_view> keys) const;
+
+  // Bytes held, for measuring; grows as children are read.
+  std::size_t memoryUse() const;
+
+ private:
+  const IdTree& below(std::uint32_t child, std::string_view key) const;
+
+  IdTree top_;
+  std::vector<TextExtent> childExtents_;
+  TextReader read_;  // empty when top_ holds every level
+  // Lookups may come from several threads; the children read so far, by place below the root.
+  std::unique_ptr<std::mutex> mutex_ = std::make_unique<std::mutex>();
+  mutable std::map<std::uint32_t, IdTree> children_;
+};
