@@ -39,16 +39,21 @@ platform::ReadOnlyFile openIdFile(const boost::filesystem::path& path) {
 }
 
 // The root element's tree, or nullopt when the document has no such root. The quick reader
-// handles the files as they ship, holding only the root and its children and leaving the rest
-// to be read from the file when asked for; whatever it does not follow goes to the property
-// tree's XML reader, which also words every parse error.
+// handles the files as they ship, reading them a piece at a time and holding only the root and
+// its children, the rest to be read from the file when asked for; whatever it does not follow
+// goes to the property tree's XML reader, which also words every parse error.
 std::optional<SectionedIdTree> readRootElement(const boost::filesystem::path& path,
                                                const std::string& rootElementName) {
   try {
     auto file = std::make_shared<platform::ReadOnlyFile>(openIdFile(path));
-    std::optional<platform::FileText> text = platform::FileText::of(*file);
-    if (!text) throw xml_parser_error("cannot read file", path.string(), 0);
-    QuickReadResult quick = quickIndexIdFile(text->view(), rootElementName);
+    std::uint64_t readSoFar = 0;
+    QuickReadResult quick = quickIndexIdFile(
+        [&](char* into, std::size_t room) -> std::optional<std::size_t> {
+          const std::optional<std::size_t> got = file->readInto(readSoFar, into, room);
+          if (got) readSoFar += *got;
+          return got;
+        },
+        rootElementName);
     if (quick.understood) {
       if (!quick.root) return std::nullopt;
       return SectionedIdTree(std::move(*quick.root), std::move(quick.childExtents),
@@ -56,6 +61,8 @@ std::optional<SectionedIdTree> readRootElement(const boost::filesystem::path& pa
                                return file->read(offset, length);
                              });
     }
+    std::optional<platform::FileText> text = platform::FileText::of(*file);
+    if (!text) throw xml_parser_error("cannot read file", path.string(), 0);
     // Refused whichever reader takes it, so that both accept the same files; the quick reader
     // leaves deeper nesting to this.
     rejectDeepXmlNesting(text->view(), path.string());

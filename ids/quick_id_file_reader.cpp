@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -62,14 +63,21 @@ class QuickReader {
   QuickReader(std::string_view text, std::string_view rootElementName, int deepestKeptLevel,
               std::vector<TextExtent>* childExtents)
       : text_(text),
+        atEnd_(true),
+        rootElementName_(rootElementName),
+        deepestKeptLevel_(deepestKeptLevel),
+        childExtents_(childExtents) {}
+  // Reads the text from `source` a piece at a time.
+  QuickReader(const TextSource& source, std::string_view rootElementName, int deepestKeptLevel,
+              std::vector<TextExtent>* childExtents)
+      : source_(&source),
+        buffer_(kPieceSize, '\0'),
         rootElementName_(rootElementName),
         deepestKeptLevel_(deepestKeptLevel),
         childExtents_(childExtents) {}
 
   QuickReadResult read() && {
-    if (text_.size() >= std::numeric_limits<std::uint32_t>::max()) return {};
-    // The full reader stops at a zero byte; such text is its business.
-    if (text_.find('\0') != std::string_view::npos) return {};
+    if (!acceptable(text_)) return {};
     if (!readDocument()) return {};
     QuickReadResult result;
     result.understood = true;
@@ -101,23 +109,53 @@ class QuickReader {
     return true;
   }
 
+  // Text this reader leaves to the full one wherever it stands.
+  bool acceptable(std::string_view piece) const {
+    if (base_ + text_.size() >= std::numeric_limits<std::uint32_t>::max()) return false;
+    // The full reader stops at a zero byte; such text is its business.
+    return piece.find('\0') == std::string_view::npos;
+  }
+
+  // Step by step; a step changes nothing until it has read all it needs, so that one which
+  // runs into the end of a piece can start again once more text is there.
   bool readDocument() {
     while (true) {
+      const std::size_t stepStart = pos_;
       if (open_.empty()) {
         skipWhitespace();
-        if (pos_ == text_.size()) return true;
-        if (peek() != '<') return false;
-        ++pos_;
-        if (!readMarkup()) return false;
+        if (pos_ == text_.size() && atEnd_) return true;
+        if (peek() == '<') {
+          ++pos_;
+          if (readMarkup()) continue;
+        }
       } else if (peek() != '<') {
-        if (!skipText()) return false;
+        if (skipText()) continue;
       } else if (peekNext() == '/') {
-        if (!readClosingTag()) return false;
+        if (readClosingTag()) continue;
       } else {
         ++pos_;
-        if (!readMarkup()) return false;
+        if (readMarkup()) continue;
       }
+      pos_ = stepStart;
+      if (atEnd_ || !readMore()) return false;
     }
+  }
+
+  // Keeps the text from pos_ on at the front of the buffer, growing the buffer when that fills
+  // it, and reads more after it; false when the source fails or gives what is left alone.
+  bool readMore() {
+    const std::size_t kept = text_.size() - pos_;
+    const std::size_t from = pos_;
+    if (from == 0 && kept == buffer_.size()) buffer_.resize(2 * buffer_.size());
+    std::memmove(buffer_.data(), buffer_.data() + from, kept);
+    base_ += from;
+    pos_ = 0;
+    const std::optional<std::size_t> got = (*source_)(buffer_.data() + kept, buffer_.size() - kept);
+    if (!got || *got > buffer_.size() - kept) return false;
+    const std::string_view added(buffer_.data() + kept, *got);
+    atEnd_ = added.empty();
+    text_ = std::string_view(buffer_.data(), kept + *got);
+    return acceptable(added);
   }
 
   // After '<': a declaration or processing instruction, a comment, or an element.
@@ -135,7 +173,7 @@ class QuickReader {
   }
 
   bool readElementStart() {
-    const std::size_t start = pos_ - 1;  // at the '<'
+    const std::size_t start = base_ + pos_ - 1;  // at the '<'
     const std::string_view key = takeName();
     if (key.empty()) return false;
     if (!isWhitespace(peek()) && peek() != '/' && peek() != '>') return false;
@@ -170,7 +208,7 @@ class QuickReader {
     const int level = keep(key, name);
     if (level == 1 && childExtents_ != nullptr) {
       childExtents_->push_back({static_cast<std::uint32_t>(start),
-                                static_cast<std::uint32_t>(hasContent ? 0 : pos_ - start)});
+                                static_cast<std::uint32_t>(hasContent ? 0 : base_ + pos_ - start)});
     }
     if (hasContent) open_.push_back(level);
     return true;
@@ -232,13 +270,19 @@ class QuickReader {
     ++pos_;
     if (open_.back() == 1 && childExtents_ != nullptr) {
       TextExtent& closed = childExtents_->back();
-      closed.length = static_cast<std::uint32_t>(pos_ - closed.offset);
+      closed.length = static_cast<std::uint32_t>(base_ + pos_ - closed.offset);
     }
     open_.pop_back();
     return true;
   }
 
-  std::string_view text_;
+  static constexpr std::size_t kPieceSize = 64 * 1024;
+
+  const TextSource* source_ = nullptr;  // null when text_ is the whole text
+  std::string buffer_;                  // what text_ shows when reading from source_
+  std::string_view text_;               // the text from base_ on, as far as it has been read
+  std::size_t base_ = 0;
+  bool atEnd_ = false;  // text_ reaches the end of the text
   std::string_view rootElementName_;
   int deepestKeptLevel_;
   std::vector<TextExtent>* childExtents_;
@@ -256,9 +300,22 @@ QuickReadResult quickReadIdFile(std::string_view text, std::string_view rootElem
   return QuickReader(text, rootElementName, deepestKeptLevel, nullptr).read();
 }
 
-QuickReadResult quickIndexIdFile(std::string_view text, std::string_view rootElementName) {
+namespace {
+
+template <typename Text>
+QuickReadResult indexed(const Text& text, std::string_view rootElementName) {
   std::vector<TextExtent> childExtents;
   QuickReadResult result = QuickReader(text, rootElementName, 1, &childExtents).read();
   if (result.root) result.childExtents = std::move(childExtents);
   return result;
+}
+
+}  // namespace
+
+QuickReadResult quickIndexIdFile(std::string_view text, std::string_view rootElementName) {
+  return indexed(text, rootElementName);
+}
+
+QuickReadResult quickIndexIdFile(const TextSource& source, std::string_view rootElementName) {
+  return indexed(source, rootElementName);
 }

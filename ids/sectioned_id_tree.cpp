@@ -14,8 +14,7 @@ std::optional<std::string> copied(std::optional<std::string_view> name) {
 
 SectionedIdTree::SectionedIdTree(IdTree whole) : top_(std::move(whole)) {}
 
-SectionedIdTree::SectionedIdTree(IdTree top, std::vector<TextExtent> childExtents,
-                                 TextReader read)
+SectionedIdTree::SectionedIdTree(IdTree top, std::vector<TextExtent> childExtents, TextReader read)
     : top_(std::move(top)), childExtents_(std::move(childExtents)), read_(std::move(read)) {}
 
 std::optional<std::string> SectionedIdTree::findName(

@@ -40,15 +40,22 @@ std::optional<std::uint64_t> ReadOnlyFile::size() const {
 
 std::optional<std::string> ReadOnlyFile::read(std::uint64_t offset, std::size_t length) const {
   std::string bytes(length, '\0');
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t got = ::pread(descriptor_, bytes.data() + done, length - done,
-                                static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return std::nullopt;
-    done += static_cast<std::size_t>(got);
+  for (std::size_t done = 0; done < length;) {
+    const std::optional<std::size_t> got =
+        readInto(offset + done, bytes.data() + done, length - done);
+    if (!got || *got == 0) return std::nullopt;
+    done += *got;
   }
   return bytes;
+}
+
+std::optional<std::size_t> ReadOnlyFile::readInto(std::uint64_t offset, char* into,
+                                                  std::size_t room) const {
+  while (true) {
+    const ssize_t got = ::pread(descriptor_, into, room, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return std::nullopt;
+  }
 }
 
 std::optional<std::string> ReadOnlyFile::readAll() const {
@@ -61,12 +68,11 @@ std::optional<std::string> ReadOnlyFile::readAll() const {
     const bool intoContent = done < content.size();
     char* const into = intoContent ? content.data() + done : block;
     const std::size_t room = intoContent ? content.size() - done : sizeof block;
-    const ssize_t got = ::pread(descriptor_, into, room, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    if (!intoContent) content.append(block, static_cast<std::size_t>(got));
-    done += static_cast<std::size_t>(got);
+    const std::optional<std::size_t> got = readInto(done, into, room);
+    if (!got) return std::nullopt;
+    if (*got == 0) break;
+    if (!intoContent) content.append(block, *got);
+    done += *got;
   }
   content.resize(done);
   return content;

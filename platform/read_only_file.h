@@ -27,6 +27,10 @@ class ReadOnlyFile {
   // `length` bytes from `offset`; nullopt when the file no longer holds them all.
   std::optional<std::string> read(std::uint64_t offset, std::size_t length) const;
 
+  // At most `room` bytes from `offset` into `into`: how many, 0 at the end; nullopt when the
+  // file cannot be read.
+  std::optional<std::size_t> readInto(std::uint64_t offset, char* into, std::size_t room) const;
+
   // Everything from the start to the end, however the file reports its size (a file of a
   // pseudo file system says 0 and still holds text).
   std::optional<std::string> readAll() const;

@@ -1,7 +1,9 @@
 #include "ids/quick_id_file_reader.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/property_tree/ptree.hpp>
 
@@ -89,6 +91,57 @@ TEST(QuickIdFileReader, AgreesWithThePropertyTree) {
       EXPECT_EQ(nameInTree(*quick.root, keys), nameInDocument(*document, kRoot, keys));
     }
   }
+}
+
+// A source that gives the text a few bytes at a time, so that pieces end anywhere.
+TextSource inPieces(const std::string& text, std::size_t pieceSize) {
+  return [&text, pieceSize, next = std::size_t{0}](
+             char* into, std::size_t room) mutable -> std::optional<std::size_t> {
+    const std::size_t count = std::min({pieceSize, room, text.size() - next});
+    text.copy(into, count, next);
+    next += count;
+    return count;
+  };
+}
+
+bool sameExtents(const std::vector<TextExtent>& left, const std::vector<TextExtent>& right) {
+  return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                    [](const TextExtent& a, const TextExtent& b) {
+                      return a.offset == b.offset && a.length == b.length;
+                    });
+}
+
+// Read a piece at a time, every text is understood or not as when read whole, and gives the
+// same vendors where they lie; so does one with a name longer than the reader's buffer.
+TEST(QuickIdFileReader, ReadsTheSameInPieces) {
+  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  cases.push_back({"name longer than a piece",
+                   "<PciIds><a name=\"" + std::string(200000, 'x') +
+                       "\"><b name=\"1\"/></a>"
+                       "<c name=\"2\"/></PciIds>",
+                   true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QuickReadResult whole = quickIndexIdFile(c.text, kRoot);
+    for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(pieceSize);
+      const QuickReadResult pieces = quickIndexIdFile(inPieces(c.text, pieceSize), kRoot);
+      EXPECT_EQ(pieces.understood, c.understood);
+      ASSERT_EQ(pieces.root.has_value(), whole.root.has_value());
+      EXPECT_TRUE(sameExtents(pieces.childExtents, whole.childExtents));
+      if (pieces.root) {
+        EXPECT_EQ(pieces.root->findName({"a"}), whole.root->findName({"a"}));
+        EXPECT_EQ(pieces.root->findName({"c"}), whole.root->findName({"c"}));
+      }
+    }
+  }
+}
+
+TEST(QuickIdFileReader, SourceThatFailsLeavesTheTextToTheFullReader) {
+  const TextSource failing = [](char*, std::size_t) -> std::optional<std::size_t> {
+    return std::nullopt;
+  };
+  EXPECT_FALSE(quickIndexIdFile(failing, kRoot).understood);
 }
 
 // The resolver holds only the root and its children, and reads the text of a child when a
