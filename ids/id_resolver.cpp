@@ -57,8 +57,8 @@ std::optional<SectionedIdTree> readRootElement(const boost::filesystem::path& pa
     if (quick.understood) {
       if (!quick.root) return std::nullopt;
       return SectionedIdTree(std::move(*quick.root), std::move(quick.childExtents),
-                             [file](std::uint32_t offset, std::uint32_t length) {
-                               return file->read(offset, length);
+                             [file](std::uint64_t offset, char* into, std::size_t room) {
+                               return file->readInto(offset, into, room);
                              });
     }
     std::optional<platform::FileText> text = platform::FileText::of(*file);

@@ -1,5 +1,6 @@
 #include "ids/sectioned_id_tree.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -30,13 +31,20 @@ std::optional<std::string> SectionedIdTree::findName(
 
 const IdTree& SectionedIdTree::below(std::uint32_t child, std::string_view key) const {
   if (const auto found = children_.find(child); found != children_.end()) return found->second;
-  IdTree tree;
   const TextExtent extent = childExtents_.at(child);
-  if (const std::optional<std::string> text = read_(extent.offset, extent.length)) {
-    // The child is the root of its own text, one level up.
-    QuickReadResult read = quickReadIdFile(*text, key, kDeepestKeptLevel - 1);
-    if (read.root) tree = std::move(*read.root);
-  }
+  std::size_t done = 0;
+  const TextSource childText = [&](char* into, std::size_t room) -> std::optional<std::size_t> {
+    const std::size_t wanted = std::min<std::size_t>(room, extent.length - done);
+    if (wanted == 0) return 0;
+    const std::optional<std::size_t> got = read_(extent.offset + done, into, wanted);
+    // A text that ends early is not the one indexed.
+    if (!got || *got == 0) return std::nullopt;
+    done += *got;
+    return got;
+  };
+  // The child is the root of its own text, one level up.
+  QuickReadResult read = quickReadIdFile(childText, key, kDeepestKeptLevel - 1);
+  IdTree tree = read.root ? std::move(*read.root) : IdTree();
   return children_.emplace(child, std::move(tree)).first->second;
 }
 

@@ -20,10 +20,10 @@
 // databases name thousands of vendors, and a run asks about a few dozen devices of a handful.
 class SectionedIdTree {
  public:
-  // `length` bytes from `offset` of the text the index was made from; nullopt when they can no
-  // longer be read.
+  // At most `room` bytes from `offset` of the text the index was made from, into `into`: how
+  // many, 0 at its end; nullopt when it can no longer be read.
   using TextReader =
-      std::function<std::optional<std::string>(std::uint32_t offset, std::uint32_t length)>;
+      std::function<std::optional<std::size_t>(std::uint64_t offset, char* into, std::size_t room)>;
 
   // A tree that holds every level already.
   explicit SectionedIdTree(IdTree whole);

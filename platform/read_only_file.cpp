@@ -38,17 +38,6 @@ std::optional<std::uint64_t> ReadOnlyFile::size() const {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
-std::optional<std::string> ReadOnlyFile::read(std::uint64_t offset, std::size_t length) const {
-  std::string bytes(length, '\0');
-  for (std::size_t done = 0; done < length;) {
-    const std::optional<std::size_t> got =
-        readInto(offset + done, bytes.data() + done, length - done);
-    if (!got || *got == 0) return std::nullopt;
-    done += *got;
-  }
-  return bytes;
-}
-
 std::optional<std::size_t> ReadOnlyFile::readInto(std::uint64_t offset, char* into,
                                                   std::size_t room) const {
   while (true) {

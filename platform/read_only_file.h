@@ -24,9 +24,6 @@ class ReadOnlyFile {
   // The size the file has now; nullopt when it cannot be told.
   std::optional<std::uint64_t> size() const;
 
-  // `length` bytes from `offset`; nullopt when the file no longer holds them all.
-  std::optional<std::string> read(std::uint64_t offset, std::size_t length) const;
-
   // At most `room` bytes from `offset` into `into`: how many, 0 at the end; nullopt when the
   // file cannot be read.
   std::optional<std::size_t> readInto(std::uint64_t offset, char* into, std::size_t room) const;

@@ -78,9 +78,9 @@ std::optional<SectionedIdTree> sectionedTreeOf(const std::string& text, const st
   if (!index.root) return std::nullopt;
   return SectionedIdTree(
       std::move(*index.root), std::move(index.childExtents),
-      [text](std::uint32_t offset, std::uint32_t length) -> std::optional<std::string> {
-        if (offset > text.size() || length > text.size() - offset) return std::nullopt;
-        return text.substr(offset, length);
+      [text](std::uint64_t offset, char* into, std::size_t room) -> std::optional<std::size_t> {
+        if (offset > text.size()) return std::nullopt;
+        return text.copy(into, room, offset);
       });
 }
 

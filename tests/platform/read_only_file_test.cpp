@@ -15,17 +15,26 @@ namespace {
 
 using platform::ReadOnlyFile;
 
+// What one read from `offset` gives, at most `room` bytes.
+std::optional<std::string> part(const ReadOnlyFile& file, std::uint64_t offset, std::size_t room) {
+  std::string bytes(room, '\0');
+  const std::optional<std::size_t> got = file.readInto(offset, bytes.data(), room);
+  if (!got) return std::nullopt;
+  bytes.resize(*got);
+  return bytes;
+}
+
 TEST(ReadOnlyFile, ReadsPartsThatTheFileHolds) {
   TemporaryDirectory folder;
   const std::optional<ReadOnlyFile> file =
       ReadOnlyFile::open(folder.writeFile("ids.xml", "<PciIds/>\n").string());
   ASSERT_TRUE(file);
   EXPECT_EQ(file->size(), 10u);
-  EXPECT_EQ(file->read(1, 6), "PciIds");
-  EXPECT_EQ(file->read(0, 10), "<PciIds/>\n");
-  EXPECT_EQ(file->read(0, 0), "");
-  EXPECT_EQ(file->read(5, 6), std::nullopt);
-  EXPECT_EQ(file->read(100, 1), std::nullopt);
+  EXPECT_EQ(part(*file, 1, 6), "PciIds");
+  EXPECT_EQ(part(*file, 0, 100), "<PciIds/>\n");
+  EXPECT_EQ(part(*file, 5, 6), "ds/>\n");
+  EXPECT_EQ(part(*file, 10, 1), "");
+  EXPECT_EQ(part(*file, 100, 1), "");
   EXPECT_EQ(file->readAll(), "<PciIds/>\n");
 }
 
@@ -45,7 +54,7 @@ TEST(ReadOnlyFile, KeepsTheFileItOpened) {
   const std::optional<ReadOnlyFile> file = ReadOnlyFile::open(path.string());
   ASSERT_TRUE(file);
   boost::filesystem::rename(folder.writeFile("new.xml", "second"), path);
-  EXPECT_EQ(file->read(0, 5), "first");
+  EXPECT_EQ(part(*file, 0, 5), "first");
 }
 
 }  // namespace
