@@ -5,8 +5,8 @@
 
 namespace platform {
 
-// A shared library loaded by file name with the platform's default search order;
-// unloaded when the object is destroyed.
+// A shared library loaded by its path, or by a bare file name from the running program's own
+// folder; unloaded when the object is destroyed.
 class DynamicLibrary {
  public:
   // Null when the library cannot be loaded.
