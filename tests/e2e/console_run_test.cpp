@@ -208,7 +208,12 @@ TEST_F(ConsoleRunTest, AnswerOf200MBIsStoredInBoundedMemory) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, "Sending results\n\n" + finalLine("saved.xml") + "\n");
   EXPECT_EQ(fs::file_size(folder_.path() / "response.xml"), kPiece * kPieces);
+  // Under AddressSanitizer much of the checker's resident memory is the sanitizer's own (the
+  // shadow of every byte, freed blocks held back to catch late use), so the bound is the plain
+  // build's to prove.
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_LT(result.peakMemoryKiB, kMostMemoryKiB);
+#endif
   RecordProperty("peakMemoryKiB", std::to_string(result.peakMemoryKiB));
   std::cout << "peak resident memory of the checker: " << result.peakMemoryKiB << " KiB\n";
 }

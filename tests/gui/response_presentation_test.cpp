@@ -58,13 +58,17 @@ std::string describe(QWidget* widget) {
 
 class ResponseView : public testing::Test {
  protected:
-  void SetUp() override {
-    window_.resize(859, 515);
+  void SetUp() override { window_.resize(859, 515); }
+
+  // A window builds its presentation once; a test that shows several responses gives each
+  // panels of its own.
+  void build(const std::string& response) {
+    delete linkPanel_;
+    delete rowPanel_;
+    linkPanel_ = new QWidget(&window_);
+    rowPanel_ = new QWidget(&window_);
     linkPanel_->setGeometry(12, 12, 281, 467);
     rowPanel_->setGeometry(297, 12, 550, 467);
-  }
-
-  void build(const std::string& response) {
     const ResponseFile file(response);
     const TavloCompatibility reader = file.read();
     ResponsePresentation presentation(
@@ -99,8 +103,8 @@ class ResponseView : public testing::Test {
   }
 
   QWidget window_;
-  QWidget* linkPanel_ = new QWidget(&window_);
-  QWidget* rowPanel_ = new QWidget(&window_);
+  QWidget* linkPanel_ = nullptr;
+  QWidget* rowPanel_ = nullptr;
   QList<QUrl> opened_;
   QList<LinkLabel*> hovered_;
   QList<LinkLabel*> left_;
