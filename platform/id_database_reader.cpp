@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
@@ -90,6 +91,37 @@ bool isSectionHeader(std::string_view text) {
   const auto word = text.substr(0, text.find(' '));
   return word.size() < text.size() && !word.empty() &&
          std::all_of(word.begin(), word.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
+}
+
+// Hands `take` each line of `file`, without its line end, with where it begins; reads the file
+// a piece at a time. False when the file cannot be read.
+template <typename Take>
+bool forEachLine(const ReadOnlyFile& file, Take take) {
+  std::string buffer(64 * 1024, '\0');
+  std::size_t held = 0;           // bytes of the buffer in use
+  std::uint64_t bufferStart = 0;  // where the buffer's first byte is in the file
+  while (true) {
+    // A line longer than the buffer.
+    if (held == buffer.size()) buffer.resize(2 * buffer.size());
+    const std::optional<std::size_t> got =
+        file.readInto(bufferStart + held, buffer.data() + held, buffer.size() - held);
+    if (!got) return false;
+    held += *got;
+    const std::string_view text(buffer.data(), held);
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+         end = text.find('\n', start)) {
+      take(text.substr(start, end - start), bufferStart + start);
+      start = end + 1;
+    }
+    if (*got == 0) {
+      if (start < held) take(text.substr(start), bufferStart + start);
+      return true;
+    }
+    std::memmove(buffer.data(), buffer.data() + start, held - start);
+    bufferStart += start;
+    held -= start;
+  }
 }
 
 class Reader {
@@ -183,40 +215,40 @@ std::optional<IdDatabase> readIdDatabaseFile(const std::filesystem::path& file,
   return readIdDatabase(text, kind);
 }
 
-IdDatabaseIndex::IdDatabaseIndex(FileText text) : text_(std::move(text)) {
-  const std::string_view whole = text_.view();
+std::optional<IdDatabaseIndex> IdDatabaseIndex::of(ReadOnlyFile file) {
+  IdDatabaseIndex index(std::move(file));
   // Lines are found by 32-bit offsets; a text that large is no id database.
-  if (whole.size() > std::numeric_limits<std::uint32_t>::max()) return;
+  if (index.file_.size().value_or(0) > std::numeric_limits<std::uint32_t>::max()) return index;
   // Only the first vendor with an id counts, and only its devices are looked up.
   std::vector<bool> vendorSeen(std::size_t{1} << 16);
   bool inFirstVendor = false;
-  for (std::size_t start = 0; start < whole.size();) {
-    const std::size_t end = std::min(whole.find('\n', start), whole.size());
-    const std::string_view lineText = whole.substr(start, end - start);
+  const bool read = forEachLine(index.file_, [&](std::string_view lineText, std::uint64_t start) {
     const auto line = static_cast<std::uint32_t>(start);
-    start = end + 1;
     // Subsystems and interfaces, the bulk of the text, are passed over unread.
-    if (lineText.starts_with("\t\t")) continue;
+    if (lineText.starts_with("\t\t")) return;
     const auto [depth, text] = splitLine(lineText);
-    if (text.empty() || depth > 1) continue;
+    if (text.empty() || depth > 1) return;
     const std::optional<IdAndName> entry = parseIdAndName(text);
     if (depth == 0) {
       inFirstVendor = entry && !vendorSeen[entry->id];
       if (inFirstVendor) {
         vendorSeen[entry->id] = true;
-        vendors_.push_back({entry->id, line});
+        index.vendors_.push_back({entry->id, line});
       }
     } else if (inFirstVendor && entry) {
-      devices_.push_back({static_cast<std::uint32_t>(vendors_.back().key << 16 | entry->id), line});
+      index.devices_.push_back(
+          {static_cast<std::uint32_t>(index.vendors_.back().key << 16 | entry->id), line});
     }
-  }
+  });
+  if (!read) return std::nullopt;
   // By id, and stably, so that the first of repeated devices comes first.
   const auto byKey = [](const Entry& left, const Entry& right) { return left.key < right.key; };
-  for (std::vector<Entry>* entries : {&vendors_, &devices_}) {
+  for (std::vector<Entry>* entries : {&index.vendors_, &index.devices_}) {
     if (!std::is_sorted(entries->begin(), entries->end(), byKey)) {
       std::stable_sort(entries->begin(), entries->end(), byKey);
     }
   }
+  return index;
 }
 
 std::optional<std::string> IdDatabaseIndex::vendorName(std::uint16_t vendor) const {
@@ -234,16 +266,31 @@ std::optional<std::string> IdDatabaseIndex::nameAt(const std::vector<Entry>& ent
       std::lower_bound(entries.begin(), entries.end(), key,
                        [](const Entry& entry, std::uint32_t wanted) { return entry.key < wanted; });
   if (found == entries.end() || found->key != key) return std::nullopt;
-  const std::string_view whole = text_.view();
-  const std::size_t end = std::min(whole.find('\n', found->line), whole.size());
-  const std::string_view line = whole.substr(found->line, end - found->line);
-  return std::string(parseIdAndName(splitLine(line).text)->name);
+  const std::optional<std::string> line = lineAt(found->line);
+  if (!line) return std::nullopt;
+  const std::optional<IdAndName> entry = parseIdAndName(splitLine(*line).text);
+  if (!entry) return std::nullopt;
+  return std::string(entry->name);
+}
+
+std::optional<std::string> IdDatabaseIndex::lineAt(std::uint32_t offset) const {
+  std::string line;
+  char piece[256];
+  while (true) {
+    const std::optional<std::size_t> got =
+        file_.readInto(offset + line.size(), piece, sizeof piece);
+    if (!got) return std::nullopt;
+    const std::string_view read(piece, *got);
+    const std::size_t end = read.find('\n');
+    line.append(read.substr(0, end));
+    if (end != std::string_view::npos || *got == 0) return line;
+  }
 }
 
 std::optional<IdDatabaseIndex> indexIdDatabaseFile(const std::filesystem::path& file) {
-  std::optional<FileText> text = FileText::open(file);
-  if (!text) return std::nullopt;
-  return IdDatabaseIndex(std::move(*text));
+  std::optional<ReadOnlyFile> opened = ReadOnlyFile::open(file);
+  if (!opened) return std::nullopt;
+  return IdDatabaseIndex::of(std::move(*opened));
 }
 
 }  // namespace platform

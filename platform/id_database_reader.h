@@ -7,9 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "platform/file_text.h"
+#include "platform/read_only_file.h"
 
 namespace platform {
 
@@ -57,27 +58,32 @@ IdDatabase readIdDatabase(std::istream& text, IdDatabaseKind kind);
 std::optional<IdDatabase> readIdDatabaseFile(const std::filesystem::path& file,
                                              IdDatabaseKind kind);
 
-// The vendor and device lines of a pci.ids or usb.ids text, indexed by id so that the few
-// devices of a machine are named without reading every entry. Its answers are those of
+// The vendor and device lines of a pci.ids or usb.ids file, indexed by id so that the few
+// devices of a machine are named without keeping every entry: the file is read a piece at a
+// time, and a name is read from it again when asked for. Its answers are those of
 // readIdDatabase with findVendor and findDevice.
 class IdDatabaseIndex {
  public:
-  // A text of 4 GiB or more gives no names.
-  explicit IdDatabaseIndex(FileText text);
+  // Nullopt when the file cannot be read; a file of 4 GiB or more gives no names.
+  static std::optional<IdDatabaseIndex> of(ReadOnlyFile file);
 
-  // The name as written in the text, or nullopt when the id has no entry.
+  // The name as written in the file, or nullopt when the id has no entry (or the file no longer
+  // holds it).
   std::optional<std::string> vendorName(std::uint16_t vendor) const;
   std::optional<std::string> deviceName(std::uint16_t vendor, std::uint16_t device) const;
 
  private:
   struct Entry {
     std::uint32_t key;   // vendor id, or vendor id << 16 | device id
-    std::uint32_t line;  // where the entry's line begins in the text
+    std::uint32_t line;  // where the entry's line begins in the file
   };
 
-  std::optional<std::string> nameAt(const std::vector<Entry>& entries, std::uint32_t key) const;
+  explicit IdDatabaseIndex(ReadOnlyFile file) : file_(std::move(file)) {}
 
-  FileText text_;
+  std::optional<std::string> nameAt(const std::vector<Entry>& entries, std::uint32_t key) const;
+  std::optional<std::string> lineAt(std::uint32_t offset) const;
+
+  ReadOnlyFile file_;
   std::vector<Entry> vendors_;  // sorted by key
   std::vector<Entry> devices_;
 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temporary_directory.h"
+
 namespace {
 
 using platform::IdDatabase;
@@ -130,11 +132,18 @@ TEST(IdDatabaseIndex, AnswersAsTheWholeReading) {
   texts.push_back("8086  First\n\t0001  One\n\t0001  Again\n8086  Second\n\t0002  Two\n");
   texts.push_back("ffff  Last\n\t0001  Unsorted\n0001  Before\n\t0002  Two\n\t0001  One\n");
   texts.push_back("1234  No line end\n\t5678  At the end");
+  // Lines longer than the piece the index reads at a time.
+  texts.push_back("1234  " + std::string(100000, 'a') + "\n\t5678  " + std::string(200000, 'b') +
+                  "\n4321  Short\n\t8765  Short too\n");
+  TemporaryDirectory folder;
   for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
+    SCOPED_TRACE(text.substr(0, 200));
     std::istringstream in(text);
     const IdDatabase database = platform::readIdDatabase(in, IdDatabaseKind::kPci);
-    const platform::IdDatabaseIndex index(platform::FileText{text});
+    const std::optional<platform::IdDatabaseIndex> read =
+        platform::indexIdDatabaseFile(folder.writeFile("pci.ids", text).string());
+    ASSERT_TRUE(read);
+    const platform::IdDatabaseIndex& index = *read;
     std::vector<std::string> ids = {"0000", "8087", "ffff"};
     for (const auto& vendor : database.vendors) {
       ids.push_back(vendor.id);
@@ -158,6 +167,20 @@ TEST(IdDatabaseIndex, SampleFileAndMissingFile) {
   EXPECT_EQ(pci->deviceName(0x8086, 0x1e31),
             "7 Series/C210 Series Chipset Family USB xHCI Host Controller");
   EXPECT_FALSE(platform::indexIdDatabaseFile(RVB_TEST_DATA "/ids/no_such.ids"));
+}
+
+// Names are read from the file when asked for; what it no longer holds gives no name.
+TEST(IdDatabaseIndex, NamesComeFromTheFileAsIndexed) {
+  TemporaryDirectory folder;
+  const boost::filesystem::path path =
+      folder.writeFile("pci.ids", "8086  Intel Corporation\n\t1e31  xHCI\n10de  NVIDIA\n");
+  const std::optional<platform::IdDatabaseIndex> index =
+      platform::indexIdDatabaseFile(path.string());
+  ASSERT_TRUE(index);
+  folder.writeFile("pci.ids", "8086  Intel Corporation\n");
+  EXPECT_EQ(index->vendorName(0x8086), "Intel Corporation");
+  EXPECT_EQ(index->deviceName(0x8086, 0x1e31), std::nullopt);
+  EXPECT_EQ(index->vendorName(0x10de), std::nullopt);
 }
 
 TEST(IdDatabaseReader, MissingFileIsNotADatabase) {
