@@ -174,7 +174,7 @@ TEST(IdResolverLookups, NamesBelowAVendorComeFromTheLoadedFile) {
   EXPECT_EQ(resolver.getDeviceName("8086", "1e31"), "xHCI");
   ASSERT_EQ(truncate(path.c_str(), 20), 0);
   EXPECT_EQ(resolver.getDeviceName("8086", "1e31"), "xHCI");  // read before
-  EXPECT_EQ(resolver.getVendorName("10de"), "NVIDIA");         // held since loading
+  EXPECT_EQ(resolver.getVendorName("10de"), "NVIDIA");        // held since loading
   EXPECT_EQ(resolver.getDeviceName("10de", "1b80"), "Unknown Device");
   folder.writeFile("pciids.xml", other + std::string(200, ' '));
   EXPECT_EQ(resolver.getDeviceName("10de", "1b80"), "Unknown Device");
