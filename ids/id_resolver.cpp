@@ -14,7 +14,6 @@
 
 #include "ids/id_tree_from_document.h"
 #include "ids/quick_id_file_reader.h"
-#include "platform/file_text.h"
 #include "platform/read_only_file.h"
 #include "platform/xml_nesting.h"
 
@@ -61,12 +60,12 @@ std::optional<SectionedIdTree> readRootElement(const boost::filesystem::path& pa
                                return file->readInto(offset, into, room);
                              });
     }
-    std::optional<platform::FileText> text = platform::FileText::of(*file);
+    std::optional<std::string> text = file->readAll();
     if (!text) throw xml_parser_error("cannot read file", path.string(), 0);
     // Refused whichever reader takes it, so that both accept the same files; the quick reader
     // leaves deeper nesting to this.
-    rejectDeepXmlNesting(text->view(), path.string());
-    std::istringstream document{std::string(text->view())};
+    rejectDeepXmlNesting(*text, path.string());
+    std::istringstream document{std::move(*text)};
     boost::property_tree::ptree tree;
     boost::property_tree::read_xml(document, tree);
     std::optional<IdTree> root = idTreeFromDocument(tree, rootElementName);

@@ -47,6 +47,16 @@ TEST(ReadOnlyFile, OpensOnlyRegularFiles) {
   EXPECT_FALSE(ReadOnlyFile::open((folder.path() / "missing").string()));
 }
 
+// Such a file says it is empty; its text comes only from reading it.
+TEST(ReadOnlyFile, ReadsAllOfAFileOfAPseudoFileSystem) {
+  const std::optional<ReadOnlyFile> file = ReadOnlyFile::open("/proc/self/status");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->size(), 0u);
+  const std::optional<std::string> status = file->readAll();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->starts_with("Name:")) << *status;
+}
+
 // What was opened stays readable when another file takes its name.
 TEST(ReadOnlyFile, KeepsTheFileItOpened) {
   TemporaryDirectory folder;
