@@ -6,6 +6,7 @@
 #include <csignal>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,14 @@ std::string expectedRequest(const std::string& host, const std::string& partCont
          partContent + "\r\n--ZZ-------XX--\r\n";
 }
 
+// A server's script and what the client makes of it.
+struct AnswerCase {
+  const char* name;
+  std::vector<ServerStep> script;
+  std::uint32_t status;
+  std::string answer;
+};
+
 class SubmissionClientTest : public ::testing::Test {
  protected:
   struct Outcome {
@@ -122,6 +131,7 @@ class SubmissionClientTest : public ::testing::Test {
 
   void writeReport(const std::string& content) { folder_.writeFile("results.xml", content); }
   void writeOldAnswer() { folder_.writeFile("response.xml", "<old answer/>"); }
+  void expectEachOutcome(std::span<const AnswerCase> cases);
 
   TemporaryDirectory folder_;
   ScopedWorkingDirectory workingDirectory_{folder_.path()};
@@ -231,12 +241,22 @@ std::vector<ServerStep> inPieces(const std::string& head, const std::string& bod
   return steps;
 }
 
-struct AnswerCase {
-  const char* name;
-  std::vector<ServerStep> script;
-  std::uint32_t status;
-  std::string answer;
-};
+// Sends the report "x\n" to a server playing each case's script, over an answer stored before,
+// and checks the status, the answer stored, and that nothing else is left beside it.
+void SubmissionClientTest::expectEachOutcome(std::span<const AnswerCase> cases) {
+  writeReport("x\n");
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeOldAnswer();
+    ScriptedHttpServer server(c.script);
+
+    const Outcome outcome = submit(server.url());
+
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.answer, c.answer);
+    EXPECT_TRUE(otherFileSizes().empty()) << "a partial answer was left behind";
+  }
+}
 
 TEST_F(SubmissionClientTest, JudgesTheAnswerAndStoresOnlyTheBody) {
   const std::string pieces = manyPieces();
@@ -296,18 +316,7 @@ TEST_F(SubmissionClientTest, JudgesTheAnswerAndStoresOnlyTheBody) {
        200,
        "first part"},
   };
-  writeReport("x\n");
-  for (const AnswerCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    writeOldAnswer();
-    ScriptedHttpServer server(c.script);
-
-    const Outcome outcome = submit(server.url());
-
-    EXPECT_EQ(outcome.status, c.status);
-    EXPECT_EQ(outcome.answer, c.answer);
-    EXPECT_TRUE(otherFileSizes().empty()) << "a partial answer was left behind";
-  }
+  expectEachOutcome(cases);
 }
 
 // Bytes that follow no protocol; the same every run.
@@ -355,18 +364,7 @@ TEST_F(SubmissionClientTest, SurvivesHostileAnswers) {
        0,
        ""},
   };
-  writeReport("x\n");
-  for (const AnswerCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    writeOldAnswer();
-    ScriptedHttpServer server(c.script);
-
-    const Outcome outcome = submit(server.url());
-
-    EXPECT_EQ(outcome.status, c.status);
-    EXPECT_EQ(outcome.answer, c.answer);
-    EXPECT_TRUE(otherFileSizes().empty()) << "a partial answer was left behind";
-  }
+  expectEachOutcome(cases);
 }
 
 TEST_F(SubmissionClientTest, AnAnswerThatCannotBeStoredIsAFailure) {
