@@ -6,11 +6,12 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <system_error>
+
+#include "platform/read_only_file.h"
 
 namespace platform::linuxwmi {
 
@@ -56,14 +57,9 @@ bool isHexDigit(char ch) { return isUpperCaseHexDigit(ch) || (ch >= 'a' && ch <=
 std::optional<std::string> readFileBytes(const fs::path& file) {
   // Attributes and /proc entries are regular files. Anything else is not read: a pipe would
   // wait for a writer for ever, a device might never end and a folder holds no content.
-  std::error_code error;
-  if (!fs::is_regular_file(file, error)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return content.str();
+  const std::optional<ReadOnlyFile> opened = ReadOnlyFile::open(file);
+  if (!opened) return std::nullopt;
+  return opened->readAll();
 }
 
 std::istringstream textLines(const fs::path& file) {
