@@ -300,11 +300,6 @@ QuickReadResult quickReadIdFile(std::string_view text, std::string_view rootElem
   return QuickReader(text, rootElementName, deepestKeptLevel, nullptr).read();
 }
 
-QuickReadResult quickReadIdFile(const TextSource& source, std::string_view rootElementName,
-                                int deepestKeptLevel) {
-  return QuickReader(source, rootElementName, deepestKeptLevel, nullptr).read();
-}
-
 namespace {
 
 template <typename Text>

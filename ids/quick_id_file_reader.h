@@ -36,14 +36,10 @@ QuickReadResult quickReadIdFile(std::string_view text, std::string_view rootElem
 // the text cannot be read.
 using TextSource = std::function<std::optional<std::size_t>(char* into, std::size_t room)>;
 
-// As above, reading the text from `source` a piece at a time, so that it is never in memory
-// whole. A source that fails makes the text not understood.
-QuickReadResult quickReadIdFile(const TextSource& source, std::string_view rootElementName,
-                                int deepestKeptLevel);
-
 // As quickReadIdFile, keeping only the root and the elements directly below it, with where
 // each of those lies, so that what is below one can be read from its text alone when needed.
 QuickReadResult quickIndexIdFile(std::string_view text, std::string_view rootElementName);
 
-// As above, from `source` a piece at a time.
+// As above, reading the text from `source` a piece at a time, so that it is never in memory
+// whole. A source that fails makes the text not understood.
 QuickReadResult quickIndexIdFile(const TextSource& source, std::string_view rootElementName);

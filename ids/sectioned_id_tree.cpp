@@ -20,31 +20,41 @@ SectionedIdTree::SectionedIdTree(IdTree top, std::vector<TextExtent> childExtent
 
 std::optional<std::string> SectionedIdTree::findName(
     std::initializer_list<std::string_view> keys) const {
-  if (!read_ || keys.size() < 2) return copied(top_.findName(keys));
-  if (keys.size() > kDeepestKeptLevel) return std::nullopt;
-  const std::string_view* const key = keys.begin();
-  const std::optional<std::uint32_t> child = top_.findTopElement(*key);
-  if (!child) return std::nullopt;
-  const std::lock_guard lock(*mutex_);
-  return copied(below(*child, *key).findName(std::span(key + 1, keys.size() - 1)));
+  return findName(std::span(keys.begin(), keys.size()));
 }
 
-const IdTree& SectionedIdTree::below(std::uint32_t child, std::string_view key) const {
+std::optional<std::string> SectionedIdTree::findName(std::span<const std::string_view> keys) const {
+  if (!read_ || keys.size() < 2) return copied(top_.findName(keys));
+  if (keys.size() > kDeepestKeptLevel) return std::nullopt;
+  const std::optional<std::uint32_t> child = top_.findTopElement(keys.front());
+  if (!child) return std::nullopt;
+  const std::lock_guard lock(*mutex_);
+  return below(*child, keys.front()).findName(keys.subspan(1));
+}
+
+const SectionedIdTree& SectionedIdTree::below(std::uint32_t child, std::string_view key) const {
   if (const auto found = children_.find(child); found != children_.end()) return found->second;
   const TextExtent extent = childExtents_.at(child);
-  std::size_t done = 0;
+  // The child's text, read as a text of its own.
+  TextReader childRead = [read = read_, extent](std::uint64_t offset, char* into,
+                                                std::size_t room) -> std::optional<std::size_t> {
+    if (offset >= extent.length) return 0;
+    return read(extent.offset + offset, into, std::min<std::uint64_t>(room, extent.length - offset));
+  };
+  std::uint64_t done = 0;
   const TextSource childText = [&](char* into, std::size_t room) -> std::optional<std::size_t> {
-    const std::size_t wanted = std::min<std::size_t>(room, extent.length - done);
-    if (wanted == 0) return 0;
-    const std::optional<std::size_t> got = read_(extent.offset + done, into, wanted);
+    const std::optional<std::size_t> got = childRead(done, into, room);
     // A text that ends early is not the one indexed.
-    if (!got || *got == 0) return std::nullopt;
+    if (!got || (*got == 0 && done < extent.length)) return std::nullopt;
     done += *got;
     return got;
   };
-  // The child is the root of its own text, one level up.
-  QuickReadResult read = quickReadIdFile(childText, key, kDeepestKeptLevel - 1);
-  IdTree tree = read.root ? std::move(*read.root) : IdTree();
+  // The child is the root of its own text.
+  QuickReadResult read = quickIndexIdFile(childText, key);
+  SectionedIdTree tree = read.root ? SectionedIdTree(std::move(*read.root),
+                                                     std::move(read.childExtents),
+                                                     std::move(childRead))
+                                   : SectionedIdTree(IdTree());
   return children_.emplace(child, std::move(tree)).first->second;
 }
 

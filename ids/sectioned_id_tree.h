@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,11 @@
 #include "ids/quick_id_file_reader.h"
 
 // An id file's tree whose levels below the root's children are read when first asked for. The
-// root and its children (the vendors) are held from the start; the text of one child is read
-// again, and what is below it kept, the first time a lookup goes below that child. The public
-// databases name thousands of vendors, and a run asks about a few dozen devices of a handful.
+// root and its children (the vendors) are held from the start. The first time a lookup goes
+// below a child, the child's text is read again and held the same way: the child and its own
+// children (a vendor's devices), each to be read when a lookup goes below it (a device's
+// subsystems). The public databases name thousands of vendors and tens of thousands of
+// subsystems, and a run asks about a few dozen devices of a handful of vendors.
 class SectionedIdTree {
  public:
   // At most `room` bytes from `offset` of the text the index was made from, into `into`: how
@@ -38,12 +41,13 @@ class SectionedIdTree {
   std::size_t memoryUse() const;
 
  private:
-  const IdTree& below(std::uint32_t child, std::string_view key) const;
+  std::optional<std::string> findName(std::span<const std::string_view> keys) const;
+  const SectionedIdTree& below(std::uint32_t child, std::string_view key) const;
 
   IdTree top_;
   std::vector<TextExtent> childExtents_;
   TextReader read_;  // empty when top_ holds every level
   // Lookups may come from several threads; the children read so far, by place below the root.
   std::unique_ptr<std::mutex> mutex_ = std::make_unique<std::mutex>();
-  mutable std::map<std::uint32_t, IdTree> children_;
+  mutable std::map<std::uint32_t, SectionedIdTree> children_;
 };

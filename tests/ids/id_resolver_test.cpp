@@ -158,8 +158,8 @@ TEST(IdResolverLookups, UnusualXmlLoadsThroughTheFullReader) {
 // loaded, even when another has taken its name, and never from bytes that are no longer there.
 TEST(IdResolverLookups, NamesBelowAVendorComeFromTheLoadedFile) {
   const std::string loaded =
-      "<PciIds><8086 name=\"Intel\"><1e31 name=\"xHCI\"/></8086>"
-      "<10de name=\"NVIDIA\"><1b80 name=\"GP104\"/></10de></PciIds>";
+      "<PciIds><8086 name=\"Intel\"><1e31 name=\"xHCI\"><17aa21fa name=\"T430\"/></1e31>"
+      "</8086><10de name=\"NVIDIA\"><1b80 name=\"GP104\"/></10de></PciIds>";
   const std::string other =
       "<PciIds><8086 name=\"Other\"><1e31 name=\"other xHCI\"/></8086></PciIds>";
   TemporaryDirectory folder;
@@ -168,12 +168,15 @@ TEST(IdResolverLookups, NamesBelowAVendorComeFromTheLoadedFile) {
     const PciIdResolver resolver(path);
     boost::filesystem::rename(folder.writeFile("other.xml", other), path);
     EXPECT_EQ(resolver.getDeviceName("8086", "1e31"), "xHCI");
+    EXPECT_EQ(resolver.getSubSystemName("8086", "1e31", "17aa21fa"), "T430");
   }
   folder.writeFile("pciids.xml", loaded);
   const PciIdResolver resolver(path);
   EXPECT_EQ(resolver.getDeviceName("8086", "1e31"), "xHCI");
   ASSERT_EQ(truncate(path.c_str(), 20), 0);
   EXPECT_EQ(resolver.getDeviceName("8086", "1e31"), "xHCI");  // read before
+  // The device's own part is read only now, from the shortened file.
+  EXPECT_EQ(resolver.getSubSystemName("8086", "1e31", "17aa21fa"), "Unknown SubSystem");
   EXPECT_EQ(resolver.getVendorName("10de"), "NVIDIA");        // held since loading
   EXPECT_EQ(resolver.getDeviceName("10de", "1b80"), "Unknown Device");
   folder.writeFile("pciids.xml", other + std::string(200, ' '));
