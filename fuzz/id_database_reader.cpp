@@ -1,12 +1,17 @@
 // The pci.ids/usb.ids text reader on any text, read as either kind: it never fails, and what it
-// keeps has the shape the id-file converter relies on.
+// keeps has the shape the id-file converter relies on. The provider's index of the same text,
+// which reads a vendor's devices only when asked for, names what the whole reading names.
 #include "platform/id_database_reader.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,13 +44,52 @@ void check(const platform::IdDatabase& database) {
   }
 }
 
+std::optional<std::string> nameOf(const auto* entry) {
+  if (!entry) return std::nullopt;
+  return entry->name;
+}
+
+// The text as a file of its own, in memory.
+std::optional<platform::IdDatabaseIndex> indexOf(const std::string& text) {
+  const int file = memfd_create("pci.ids", 0);
+  if (file < 0 || write(file, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    std::abort();
+  }
+  std::optional<platform::IdDatabaseIndex> index =
+      platform::indexIdDatabaseFile("/proc/self/fd/" + std::to_string(file));
+  close(file);
+  return index;
+}
+
+void checkIndex(const platform::IdDatabase& database, const std::string& text) {
+  const std::optional<platform::IdDatabaseIndex> index = indexOf(text);
+  if (!index) std::abort();
+  const auto agrees = [&](const std::string& vendor, const std::string& device) {
+    const auto vendorId = static_cast<std::uint16_t>(std::stoul(vendor, nullptr, 16));
+    const auto deviceId = static_cast<std::uint16_t>(std::stoul(device, nullptr, 16));
+    if (index->vendorName(vendorId) != nameOf(database.findVendor(vendor))) std::abort();
+    if (index->deviceName(vendorId, deviceId) != nameOf(database.findDevice(vendor, device))) {
+      std::abort();
+    }
+  };
+  agrees("0000", "0000");
+  // Each entry's devices, which for a repeated vendor id are not the ones that count, and ids
+  // that no entry has.
+  for (const auto& vendor : database.vendors) {
+    agrees(vendor.id, "ffff");
+    for (const auto& device : vendor.devices) agrees(vendor.id, device.id);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (const auto kind : {platform::IdDatabaseKind::kPci, platform::IdDatabaseKind::kUsb}) {
     std::istringstream in(text);
-    check(platform::readIdDatabase(in, kind));
+    const platform::IdDatabase database = platform::readIdDatabase(in, kind);
+    check(database);
+    if (kind == platform::IdDatabaseKind::kPci) checkIndex(database, text);
   }
   return 0;
 }

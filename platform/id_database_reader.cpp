@@ -93,26 +93,32 @@ bool isSectionHeader(std::string_view text) {
          std::all_of(word.begin(), word.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
 }
 
-// Hands `take` each line of `file`, without its line end, with where it begins; reads the file
-// a piece at a time. False when the file cannot be read.
+// Hands `take` each line of `file` from `begin` to `end` (or the file's end), without its line
+// end, with where it begins; reads the file a piece at a time. False when the file cannot be
+// read.
 template <typename Take>
-bool forEachLine(const ReadOnlyFile& file, Take take) {
-  std::string buffer(64 * 1024, '\0');
-  std::size_t held = 0;           // bytes of the buffer in use
-  std::uint64_t bufferStart = 0;  // where the buffer's first byte is in the file
+bool forEachLine(const ReadOnlyFile& file, std::uint64_t begin, std::uint64_t end, Take take) {
+  constexpr std::uint64_t kPieceSize = 64 * 1024;
+  std::string buffer(std::clamp<std::uint64_t>(end - begin, 1, kPieceSize), '\0');
+  std::size_t held = 0;            // bytes of the buffer in use
+  std::uint64_t bufferStart = begin;  // where the buffer's first byte is in the file
   while (true) {
     // A line longer than the buffer.
     if (held == buffer.size()) buffer.resize(2 * buffer.size());
-    const std::optional<std::size_t> got =
-        file.readInto(bufferStart + held, buffer.data() + held, buffer.size() - held);
+    const std::uint64_t left = end - (bufferStart + held);
+    std::optional<std::size_t> got = 0;
+    if (left > 0) {
+      got = file.readInto(bufferStart + held, buffer.data() + held,
+                          std::min<std::uint64_t>(buffer.size() - held, left));
+    }
     if (!got) return false;
     held += *got;
     const std::string_view text(buffer.data(), held);
     std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
-         end = text.find('\n', start)) {
-      take(text.substr(start, end - start), bufferStart + start);
-      start = end + 1;
+    for (std::size_t lineEnd = text.find('\n'); lineEnd != std::string_view::npos;
+         lineEnd = text.find('\n', start)) {
+      take(text.substr(start, lineEnd - start), bufferStart + start);
+      start = lineEnd + 1;
     }
     if (*got == 0) {
       if (start < held) take(text.substr(start), bufferStart + start);
@@ -218,59 +224,99 @@ std::optional<IdDatabase> readIdDatabaseFile(const std::filesystem::path& file,
 std::optional<IdDatabaseIndex> IdDatabaseIndex::of(ReadOnlyFile file) {
   IdDatabaseIndex index(std::move(file));
   // Lines are found by 32-bit offsets; a text that large is no id database.
-  if (index.file_.size().value_or(0) > std::numeric_limits<std::uint32_t>::max()) return index;
+  constexpr std::uint32_t kLargest = std::numeric_limits<std::uint32_t>::max();
+  if (index.file_.size().value_or(0) > kLargest) return index;
   // Only the first vendor with an id counts, and only its devices are looked up.
   std::vector<bool> vendorSeen(std::size_t{1} << 16);
-  bool inFirstVendor = false;
-  const bool read = forEachLine(index.file_, [&](std::string_view lineText, std::uint64_t start) {
+  bool inKeptVendor = false;
+  const bool read = forEachLine(index.file_, 0, kLargest, [&](std::string_view lineText,
+                                                              std::uint64_t start) {
+    // Devices, subsystems and interfaces, the bulk of the text, are read when asked for.
+    if (lineText.starts_with('\t')) return;
     const auto line = static_cast<std::uint32_t>(start);
-    // Subsystems and interfaces, the bulk of the text, are passed over unread.
-    if (lineText.starts_with("\t\t")) return;
-    const auto [depth, text] = splitLine(lineText);
-    if (text.empty() || depth > 1) return;
+    const std::string_view text = splitLine(lineText).text;
+    if (text.empty()) return;
+    // Any other line at the top ends the vendor before it.
+    if (inKeptVendor) index.vendors_.back().devicesEnd = line;
     const std::optional<IdAndName> entry = parseIdAndName(text);
-    if (depth == 0) {
-      inFirstVendor = entry && !vendorSeen[entry->id];
-      if (inFirstVendor) {
-        vendorSeen[entry->id] = true;
-        index.vendors_.push_back({entry->id, line});
-      }
-    } else if (inFirstVendor && entry) {
-      index.devices_.push_back(
-          {static_cast<std::uint32_t>(index.vendors_.back().key << 16 | entry->id), line});
+    inKeptVendor = entry && !vendorSeen[entry->id];
+    if (inKeptVendor) {
+      vendorSeen[entry->id] = true;
+      index.vendors_.push_back({{entry->id, line}, kLargest});
     }
   });
   if (!read) return std::nullopt;
-  // By id, and stably, so that the first of repeated devices comes first.
-  const auto byKey = [](const Entry& left, const Entry& right) { return left.key < right.key; };
-  for (std::vector<Entry>* entries : {&index.vendors_, &index.devices_}) {
-    if (!std::is_sorted(entries->begin(), entries->end(), byKey)) {
-      std::stable_sort(entries->begin(), entries->end(), byKey);
-    }
+  // By id; each id is there once.
+  const auto byId = [](const Vendor& left, const Vendor& right) {
+    return left.entry.key < right.entry.key;
+  };
+  if (!std::is_sorted(index.vendors_.begin(), index.vendors_.end(), byId)) {
+    std::sort(index.vendors_.begin(), index.vendors_.end(), byId);
   }
   return index;
 }
 
+namespace {
+
+// The first entry with the key in entries sorted by key, or nullptr.
+template <typename Entries, typename KeyOf>
+auto* findFirst(const Entries& entries, std::uint32_t key, KeyOf keyOf) {
+  const auto found = std::lower_bound(
+      entries.begin(), entries.end(), key,
+      [&keyOf](const auto& entry, std::uint32_t wanted) { return keyOf(entry) < wanted; });
+  return found == entries.end() || keyOf(*found) != key ? nullptr : &*found;
+}
+
+}  // namespace
+
 std::optional<std::string> IdDatabaseIndex::vendorName(std::uint16_t vendor) const {
-  return nameAt(vendors_, vendor);
+  const Vendor* found =
+      findFirst(vendors_, vendor, [](const Vendor& each) { return each.entry.key; });
+  return found ? nameAt(&found->entry) : std::nullopt;
 }
 
 std::optional<std::string> IdDatabaseIndex::deviceName(std::uint16_t vendor,
                                                        std::uint16_t device) const {
-  return nameAt(devices_, static_cast<std::uint32_t>(vendor) << 16 | device);
+  const Vendor* found =
+      findFirst(vendors_, vendor, [](const Vendor& each) { return each.entry.key; });
+  if (!found) return std::nullopt;
+  std::optional<Entry> entry;
+  {
+    const std::lock_guard lock(*mutex_);
+    const Entry* line =
+        findFirst(devicesOf(*found), device, [](const Entry& each) { return each.key; });
+    if (line) entry = *line;
+  }
+  return entry ? nameAt(&*entry) : std::nullopt;
 }
 
-std::optional<std::string> IdDatabaseIndex::nameAt(const std::vector<Entry>& entries,
-                                                   std::uint32_t key) const {
-  const auto found =
-      std::lower_bound(entries.begin(), entries.end(), key,
-                       [](const Entry& entry, std::uint32_t wanted) { return entry.key < wanted; });
-  if (found == entries.end() || found->key != key) return std::nullopt;
-  const std::optional<std::string> line = lineAt(found->line);
+const std::vector<IdDatabaseIndex::Entry>& IdDatabaseIndex::devicesOf(const Vendor& vendor) const {
+  const auto [place, added] = devices_.try_emplace(vendor.entry.line);
+  std::vector<Entry>& devices = place->second;
+  if (!added) return devices;
+  // A file that can no longer be read names none of them.
+  forEachLine(file_, vendor.entry.line, vendor.devicesEnd,
+              [&devices](std::string_view lineText, std::uint64_t start) {
+                const auto [depth, text] = splitLine(lineText);
+                if (depth != 1) return;
+                if (const std::optional<IdAndName> device = parseIdAndName(text)) {
+                  devices.push_back({device->id, static_cast<std::uint32_t>(start)});
+                }
+              });
+  // By id, and stably, so that the first of repeated devices comes first.
+  const auto byKey = [](const Entry& left, const Entry& right) { return left.key < right.key; };
+  if (!std::is_sorted(devices.begin(), devices.end(), byKey)) {
+    std::stable_sort(devices.begin(), devices.end(), byKey);
+  }
+  return devices;
+}
+
+std::optional<std::string> IdDatabaseIndex::nameAt(const Entry* entry) const {
+  const std::optional<std::string> line = lineAt(entry->line);
   if (!line) return std::nullopt;
-  const std::optional<IdAndName> entry = parseIdAndName(splitLine(*line).text);
-  if (!entry) return std::nullopt;
-  return std::string(entry->name);
+  const std::optional<IdAndName> named = parseIdAndName(splitLine(*line).text);
+  if (!named) return std::nullopt;
+  return std::string(named->name);
 }
 
 std::optional<std::string> IdDatabaseIndex::lineAt(std::uint32_t offset) const {

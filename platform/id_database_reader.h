@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <istream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,10 +61,11 @@ IdDatabase readIdDatabase(std::istream& text, IdDatabaseKind kind);
 std::optional<IdDatabase> readIdDatabaseFile(const std::filesystem::path& file,
                                              IdDatabaseKind kind);
 
-// The vendor and device lines of a pci.ids or usb.ids file, indexed by id so that the few
-// devices of a machine are named without keeping every entry: the file is read a piece at a
-// time, and a name is read from it again when asked for. Its answers are those of
-// readIdDatabase with findVendor and findDevice.
+// The vendor lines of a pci.ids or usb.ids file indexed by id, and a vendor's device lines once
+// a device of that vendor is asked for, so that the few devices of a machine are named without
+// keeping every entry: the file is read a piece at a time, and a name is read from it again when
+// asked for. Its answers are those of readIdDatabase with findVendor and findDevice. Lookups
+// may come from several threads.
 class IdDatabaseIndex {
  public:
   // Nullopt when the file cannot be read; a file of 4 GiB or more gives no names.
@@ -74,18 +78,26 @@ class IdDatabaseIndex {
 
  private:
   struct Entry {
-    std::uint32_t key;   // vendor id, or vendor id << 16 | device id
+    std::uint32_t key;   // vendor or device id
     std::uint32_t line;  // where the entry's line begins in the file
+  };
+  struct Vendor {
+    Entry entry;
+    std::uint32_t devicesEnd;  // where the lines that may name its devices end
   };
 
   explicit IdDatabaseIndex(ReadOnlyFile file) : file_(std::move(file)) {}
 
-  std::optional<std::string> nameAt(const std::vector<Entry>& entries, std::uint32_t key) const;
+  const std::vector<Entry>& devicesOf(const Vendor& vendor) const;
+  std::optional<std::string> nameAt(const Entry* entry) const;
   std::optional<std::string> lineAt(std::uint32_t offset) const;
 
   ReadOnlyFile file_;
-  std::vector<Entry> vendors_;  // sorted by key
-  std::vector<Entry> devices_;
+  std::vector<Vendor> vendors_;  // the first of each id, sorted by id
+  std::unique_ptr<std::mutex> mutex_ = std::make_unique<std::mutex>();
+  // The devices of each vendor asked about so far, sorted by id; by where the vendor's line
+  // begins.
+  mutable std::map<std::uint32_t, std::vector<Entry>> devices_;
 };
 
 // The index of a regular file; nullopt when there is none or it cannot be read.

@@ -132,6 +132,10 @@ TEST(IdDatabaseIndex, AnswersAsTheWholeReading) {
   texts.push_back("8086  First\n\t0001  One\n\t0001  Again\n8086  Second\n\t0002  Two\n");
   texts.push_back("ffff  Last\n\t0001  Unsorted\n0001  Before\n\t0002  Two\n\t0001  One\n");
   texts.push_back("1234  No line end\n\t5678  At the end");
+  // What ends a vendor's devices and what does not.
+  texts.push_back(
+      "8086  Intel\n# comment\n\n  \n\t1e31  After a comment\nC 00  Class\n\t01  Subclass\n"
+      "1234  Vendor\n odd line\n\t5678  After an odd line\n4321  Back\n\t8765  Here\n");
   // Lines longer than the piece the index reads at a time.
   texts.push_back("1234  " + std::string(100000, 'a') + "\n\t5678  " + std::string(200000, 'b') +
                   "\n4321  Short\n\t8765  Short too\n");
