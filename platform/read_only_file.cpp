@@ -17,14 +17,16 @@ std::optional<ReadOnlyFile> ReadOnlyFile::open(const std::filesystem::path& path
   ReadOnlyFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.descriptor_ < 0) return std::nullopt;
   if (::fstat(file.descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  file.sizeWhenOpened_ = static_cast<std::uint64_t>(status.st_size);
   return file;
 }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    : descriptor_(std::exchange(other.descriptor_, -1)), sizeWhenOpened_(other.sizeWhenOpened_) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   std::swap(descriptor_, other.descriptor_);
+  std::swap(sizeWhenOpened_, other.sizeWhenOpened_);
   return *this;
 }
 
@@ -48,9 +50,9 @@ std::optional<std::size_t> ReadOnlyFile::readInto(std::uint64_t offset, char* in
 }
 
 std::optional<std::string> ReadOnlyFile::readAll() const {
-  // Read straight into a string of the size the file says it has, then on in blocks until the
-  // end, in case it says less than it holds.
-  std::string content(size().value_or(0), '\0');
+  // Read straight into a string of the size the file said it had when opened, then on in blocks
+  // until the end, in case it holds more now.
+  std::string content(sizeWhenOpened_, '\0');
   std::size_t done = 0;
   char block[16 * 1024];
   while (true) {

@@ -38,6 +38,7 @@ class ReadOnlyFile {
   explicit ReadOnlyFile(int descriptor) : descriptor_(descriptor) {}
 
   int descriptor_ = -1;
+  std::uint64_t sizeWhenOpened_ = 0;
 };
 
 }  // namespace platform
