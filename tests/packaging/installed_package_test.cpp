@@ -188,8 +188,9 @@ TEST_F(InstalledPackageTest, ControlFieldsComeFromTheProjectAndTheBinaries) {
   EXPECT_NE(control.find("Package: " + kPackage + "\n"), std::string::npos) << control;
   EXPECT_NE(control.find(std::string("Version: ") + RVB_PROJECT_VERSION + "\n"), std::string::npos)
       << control;
-  for (const char* library : {"libboost-program-options1.74.0", "libboost-filesystem1.74.0",
-                              "libqt6widgets6", "libqt6xml6", "libc6"}) {
+  // Boost is linked into the checker, so no Boost package is needed.
+  EXPECT_EQ(control.find("libboost"), std::string::npos) << control;
+  for (const char* library : {"libstdc++6", "libqt6widgets6", "libqt6xml6", "libc6"}) {
     SCOPED_TRACE(library);
     EXPECT_NE(control.find(library), std::string::npos) << control;
   }
