@@ -1,6 +1,7 @@
 #include "assessment/submission_client.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <boost/asio/buffer.hpp>
@@ -20,6 +21,18 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kHeadersEnd = "\r\n\r\n";
 
 using boost::asio::ip::tcp;
+
+// The port a service names in digits, as the resolver reads it; nullopt for a name ("http").
+std::optional<unsigned short> numericPort(const std::string& service) {
+  if (service.empty() || service.size() > 5) return std::nullopt;
+  unsigned port = 0;
+  for (const char ch : service) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    port = port * 10 + static_cast<unsigned>(ch - '0');
+  }
+  if (port > 65535) return std::nullopt;
+  return static_cast<unsigned short>(port);
+}
 
 }  // namespace
 
@@ -49,6 +62,18 @@ void SubmissionClient::resolve(EndpointLookup lookup) {
   if (lookup) {
     boost::asio::post(eventLoop_, [this, address, lookup = std::move(lookup)] {
       onResolved({}, lookup(address.host, address.service));
+    });
+    return;
+  }
+  // An address and a port written in digits name their one endpoint; the system's resolver,
+  // which runs on a thread of its own, would only hand them back.
+  boost::system::error_code notAnAddress;
+  const boost::asio::ip::address literal =
+      boost::asio::ip::make_address(address.host, notAnAddress);
+  const std::optional<unsigned short> port = numericPort(address.service);
+  if (!notAnAddress && port) {
+    boost::asio::post(eventLoop_, [this, endpoint = tcp::endpoint(literal, *port)] {
+      onResolved({}, {endpoint});
     });
     return;
   }
