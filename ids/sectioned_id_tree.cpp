@@ -33,8 +33,10 @@ std::optional<std::string> SectionedIdTree::findName(std::span<const std::string
 }
 
 const SectionedIdTree& SectionedIdTree::below(std::uint32_t child, std::string_view key) const {
-  if (const auto found = children_.find(child); found != children_.end()) return found->second;
-  const TextExtent extent = childExtents_.at(child);
+  if (children_.empty()) children_.resize(childExtents_.size());
+  std::unique_ptr<SectionedIdTree>& slot = children_.at(child);
+  if (slot) return *slot;
+  const TextExtent extent = childExtents_[child];
   // The child's text, read as a text of its own.
   TextReader childRead = [read = read_, extent](std::uint64_t offset, char* into,
                                                 std::size_t room) -> std::optional<std::size_t> {
@@ -51,16 +53,19 @@ const SectionedIdTree& SectionedIdTree::below(std::uint32_t child, std::string_v
   };
   // The child is the root of its own text.
   QuickReadResult read = quickIndexIdFile(childText, key);
-  SectionedIdTree tree = read.root ? SectionedIdTree(std::move(*read.root),
-                                                     std::move(read.childExtents),
-                                                     std::move(childRead))
-                                   : SectionedIdTree(IdTree());
-  return children_.emplace(child, std::move(tree)).first->second;
+  slot = read.root ? std::make_unique<SectionedIdTree>(std::move(*read.root),
+                                                      std::move(read.childExtents),
+                                                      std::move(childRead))
+                   : std::make_unique<SectionedIdTree>(IdTree());
+  return *slot;
 }
 
 std::size_t SectionedIdTree::memoryUse() const {
   std::size_t bytes = top_.memoryUse() + childExtents_.capacity() * sizeof(TextExtent);
   const std::lock_guard lock(*mutex_);
-  for (const auto& [place, tree] : children_) bytes += tree.memoryUse();
+  bytes += children_.capacity() * sizeof(children_[0]);
+  for (const auto& tree : children_) {
+    if (tree) bytes += tree->memoryUse();
+  }
   return bytes;
 }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,7 +46,8 @@ class SectionedIdTree {
   IdTree top_;
   std::vector<TextExtent> childExtents_;
   TextReader read_;  // empty when top_ holds every level
-  // Lookups may come from several threads; the children read so far, by place below the root.
+  // Lookups may come from several threads; the children read so far, by place below the root
+  // (empty until a lookup first goes below a child).
   std::unique_ptr<std::mutex> mutex_ = std::make_unique<std::mutex>();
-  mutable std::map<std::uint32_t, SectionedIdTree> children_;
+  mutable std::vector<std::unique_ptr<SectionedIdTree>> children_;
 };
