@@ -3,15 +3,15 @@
 // which reads a vendor's devices only when asked for, names what the whole reading names.
 #include "platform/id_database_reader.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 

@@ -41,7 +41,8 @@ const SectionedIdTree& SectionedIdTree::below(std::uint32_t child, std::string_v
   TextReader childRead = [read = read_, extent](std::uint64_t offset, char* into,
                                                 std::size_t room) -> std::optional<std::size_t> {
     if (offset >= extent.length) return 0;
-    return read(extent.offset + offset, into, std::min<std::uint64_t>(room, extent.length - offset));
+    return read(extent.offset + offset, into,
+                std::min<std::uint64_t>(room, extent.length - offset));
   };
   std::uint64_t done = 0;
   const TextSource childText = [&](char* into, std::size_t room) -> std::optional<std::size_t> {
@@ -53,9 +54,8 @@ const SectionedIdTree& SectionedIdTree::below(std::uint32_t child, std::string_v
   };
   // The child is the root of its own text.
   QuickReadResult read = quickIndexIdFile(childText, key);
-  slot = read.root ? std::make_unique<SectionedIdTree>(std::move(*read.root),
-                                                      std::move(read.childExtents),
-                                                      std::move(childRead))
+  slot = read.root ? std::make_unique<SectionedIdTree>(
+                         std::move(*read.root), std::move(read.childExtents), std::move(childRead))
                    : std::make_unique<SectionedIdTree>(IdTree());
   return *slot;
 }

@@ -100,7 +100,7 @@ template <typename Take>
 bool forEachLine(const ReadOnlyFile& file, std::uint64_t begin, std::uint64_t end, Take take) {
   constexpr std::uint64_t kPieceSize = 64 * 1024;
   std::string buffer(std::clamp<std::uint64_t>(end - begin, 1, kPieceSize), '\0');
-  std::size_t held = 0;            // bytes of the buffer in use
+  std::size_t held = 0;               // bytes of the buffer in use
   std::uint64_t bufferStart = begin;  // where the buffer's first byte is in the file
   while (true) {
     // A line longer than the buffer.
@@ -229,22 +229,22 @@ std::optional<IdDatabaseIndex> IdDatabaseIndex::of(ReadOnlyFile file) {
   // Only the first vendor with an id counts, and only its devices are looked up.
   std::vector<bool> vendorSeen(std::size_t{1} << 16);
   bool inKeptVendor = false;
-  const bool read = forEachLine(index.file_, 0, kLargest, [&](std::string_view lineText,
-                                                              std::uint64_t start) {
-    // Devices, subsystems and interfaces, the bulk of the text, are read when asked for.
-    if (lineText.starts_with('\t')) return;
-    const auto line = static_cast<std::uint32_t>(start);
-    const std::string_view text = splitLine(lineText).text;
-    if (text.empty()) return;
-    // Any other line at the top ends the vendor before it.
-    if (inKeptVendor) index.vendors_.back().devicesEnd = line;
-    const std::optional<IdAndName> entry = parseIdAndName(text);
-    inKeptVendor = entry && !vendorSeen[entry->id];
-    if (inKeptVendor) {
-      vendorSeen[entry->id] = true;
-      index.vendors_.push_back({{entry->id, line}, kLargest});
-    }
-  });
+  const bool read =
+      forEachLine(index.file_, 0, kLargest, [&](std::string_view lineText, std::uint64_t start) {
+        // Devices, subsystems and interfaces, the bulk of the text, are read when asked for.
+        if (lineText.starts_with('\t')) return;
+        const auto line = static_cast<std::uint32_t>(start);
+        const std::string_view text = splitLine(lineText).text;
+        if (text.empty()) return;
+        // Any other line at the top ends the vendor before it.
+        if (inKeptVendor) index.vendors_.back().devicesEnd = line;
+        const std::optional<IdAndName> entry = parseIdAndName(text);
+        inKeptVendor = entry && !vendorSeen[entry->id];
+        if (inKeptVendor) {
+          vendorSeen[entry->id] = true;
+          index.vendors_.push_back({{entry->id, line}, kLargest});
+        }
+      });
   if (!read) return std::nullopt;
   // By id; each id is there once.
   const auto byId = [](const Vendor& left, const Vendor& right) {

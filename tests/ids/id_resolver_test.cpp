@@ -177,7 +177,7 @@ TEST(IdResolverLookups, NamesBelowAVendorComeFromTheLoadedFile) {
   EXPECT_EQ(resolver.getDeviceName("8086", "1e31"), "xHCI");  // read before
   // The device's own part is read only now, from the shortened file.
   EXPECT_EQ(resolver.getSubSystemName("8086", "1e31", "17aa21fa"), "Unknown SubSystem");
-  EXPECT_EQ(resolver.getVendorName("10de"), "NVIDIA");        // held since loading
+  EXPECT_EQ(resolver.getVendorName("10de"), "NVIDIA");  // held since loading
   EXPECT_EQ(resolver.getDeviceName("10de", "1b80"), "Unknown Device");
   folder.writeFile("pciids.xml", other + std::string(200, ' '));
   EXPECT_EQ(resolver.getDeviceName("10de", "1b80"), "Unknown Device");
