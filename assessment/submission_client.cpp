@@ -1,7 +1,9 @@
 #include "assessment/submission_client.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include <boost/asio/buffer.hpp>
@@ -24,14 +26,11 @@ using boost::asio::ip::tcp;
 
 // The port a service names in digits, as the resolver reads it; nullopt for a name ("http").
 std::optional<unsigned short> numericPort(const std::string& service) {
-  if (service.empty() || service.size() > 5) return std::nullopt;
-  unsigned port = 0;
-  for (const char ch : service) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-    port = port * 10 + static_cast<unsigned>(ch - '0');
-  }
-  if (port > 65535) return std::nullopt;
-  return static_cast<unsigned short>(port);
+  unsigned short port = 0;
+  const char* const end = service.data() + service.size();
+  const auto [stop, error] = std::from_chars(service.data(), end, port);
+  if (service.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return port;
 }
 
 }  // namespace

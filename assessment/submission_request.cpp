@@ -51,7 +51,7 @@ std::string submissionRequest(const boost::filesystem::path& reportPath, const s
                               const std::string& requestPath) {
   // Only a regular file counts as a report that can be opened: a folder cannot be read, a pipe
   // could hold the run for ever and a device could never end.
-  const std::optional<std::string> report = readRegularFile(reportPath);
+  const std::optional<std::string> report = readRegularFile(reportPath.string());
 
   std::string partHeader;
   partHeader.append("--").append(kBoundary).append(kCrLf);

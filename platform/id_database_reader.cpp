@@ -272,7 +272,7 @@ auto* findFirst(const Entries& entries, std::uint32_t key, KeyOf keyOf) {
 std::optional<std::string> IdDatabaseIndex::vendorName(std::uint16_t vendor) const {
   const Vendor* found =
       findFirst(vendors_, vendor, [](const Vendor& each) { return each.entry.key; });
-  return found ? nameAt(&found->entry) : std::nullopt;
+  return found ? nameAt(found->entry) : std::nullopt;
 }
 
 std::optional<std::string> IdDatabaseIndex::deviceName(std::uint16_t vendor,
@@ -287,7 +287,7 @@ std::optional<std::string> IdDatabaseIndex::deviceName(std::uint16_t vendor,
         findFirst(devicesOf(*found), device, [](const Entry& each) { return each.key; });
     if (line) entry = *line;
   }
-  return entry ? nameAt(&*entry) : std::nullopt;
+  return entry ? nameAt(*entry) : std::nullopt;
 }
 
 const std::vector<IdDatabaseIndex::Entry>& IdDatabaseIndex::devicesOf(const Vendor& vendor) const {
@@ -311,8 +311,8 @@ const std::vector<IdDatabaseIndex::Entry>& IdDatabaseIndex::devicesOf(const Vend
   return devices;
 }
 
-std::optional<std::string> IdDatabaseIndex::nameAt(const Entry* entry) const {
-  const std::optional<std::string> line = lineAt(entry->line);
+std::optional<std::string> IdDatabaseIndex::nameAt(const Entry& entry) const {
+  const std::optional<std::string> line = lineAt(entry.line);
   if (!line) return std::nullopt;
   const std::optional<IdAndName> named = parseIdAndName(splitLine(*line).text);
   if (!named) return std::nullopt;

@@ -89,7 +89,7 @@ class IdDatabaseIndex {
   explicit IdDatabaseIndex(ReadOnlyFile file) : file_(std::move(file)) {}
 
   const std::vector<Entry>& devicesOf(const Vendor& vendor) const;
-  std::optional<std::string> nameAt(const Entry* entry) const;
+  std::optional<std::string> nameAt(const Entry& entry) const;
   std::optional<std::string> lineAt(std::uint32_t offset) const;
 
   ReadOnlyFile file_;

@@ -2,8 +2,8 @@
 
 #include "platform/read_only_file.h"
 
-std::optional<std::string> readRegularFile(const boost::filesystem::path& path) {
-  const std::optional<platform::ReadOnlyFile> file = platform::ReadOnlyFile::open(path.string());
+std::optional<std::string> readRegularFile(const std::filesystem::path& path) {
+  const std::optional<platform::ReadOnlyFile> file = platform::ReadOnlyFile::open(path);
   if (!file) return std::nullopt;
   return file->readAll();
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "platform/regular_file.h"
 #include "platform/wmi/linux/sysfs_reader.h"
 #include "platform/wmi/linux/udev_data.h"
 
@@ -85,7 +86,7 @@ std::optional<std::string> diskSerial(const fs::path& entry,
   if (auto serial = nonEmpty(readAttribute(entry / "device/serial"))) return serial;
   if (auto serial = udevValue(udev, "ID_SERIAL_SHORT")) return serial;
   // The unit serial number page: 4 header bytes, then the text.
-  if (const auto page = readFileBytes(entry / "device/vpd_pg80"); page && page->size() > 4) {
+  if (const auto page = readRegularFile(entry / "device/vpd_pg80"); page && page->size() > 4) {
     return nonEmpty(trim(page->substr(4)));
   }
   return std::nullopt;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "platform/regular_file.h"
 #include "platform/wmi/linux/sysfs_reader.h"
 
 namespace platform::linuxwmi {
@@ -38,7 +39,7 @@ DmiInfo readDmiInfo(const fs::path& sysRoot) {
 }
 
 std::optional<SmbiosVersion> readSmbiosVersion(const fs::path& sysRoot) {
-  const auto entry = readFileBytes(sysRoot / "firmware/dmi/tables/smbios_entry_point");
+  const auto entry = readRegularFile(sysRoot / "firmware/dmi/tables/smbios_entry_point");
   if (!entry) return std::nullopt;
   const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>((*entry)[i]); };
   if (entry->starts_with("_SM3_") && entry->size() > 8) return SmbiosVersion{byteAt(7), byteAt(8)};
@@ -48,7 +49,7 @@ std::optional<SmbiosVersion> readSmbiosVersion(const fs::path& sysRoot) {
 
 std::optional<std::string> readAcpiOemVersion(const fs::path& sysRoot) {
   for (const char* table : {"XSDT", "RSDT", "FACP"}) {
-    const auto bytes = readFileBytes(sysRoot / "firmware/acpi/tables" / table);
+    const auto bytes = readRegularFile(sysRoot / "firmware/acpi/tables" / table);
     if (!bytes || bytes->size() < 28) continue;
     std::string oemId = bytes->substr(10, 6);
     oemId.resize(oemId.find_last_not_of(std::string(" \0", 2)) + 1);

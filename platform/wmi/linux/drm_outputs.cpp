@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/regular_file.h"
 #include "platform/wmi/linux/sysfs_reader.h"
 
 namespace platform::linuxwmi {
@@ -17,7 +18,7 @@ std::vector<DrmConnector> readDrmConnectors(const fs::path& sysRoot) {
     DrmConnector connector;
     connector.name = name;
     connector.connected = readAttribute(folder / name / "status") == "connected";
-    const auto edid = readFileBytes(folder / name / "edid");
+    const auto edid = readRegularFile(folder / name / "edid");
     connector.hasEdid = edid && !edid->empty();
     connectors.push_back(std::move(connector));
   }

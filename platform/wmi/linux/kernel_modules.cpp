@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/elf_section.h"
+#include "platform/regular_file.h"
 #include "platform/wmi/linux/sysfs_reader.h"
 
 namespace platform::linuxwmi {
@@ -38,7 +39,7 @@ std::map<std::string, std::string> readModulePaths(const fs::path& modulesRoot) 
 // modules.builtin.modinfo holds NUL-separated "module.key=value" records.
 std::map<std::string, std::string> readBuiltinDescriptions(const fs::path& modulesRoot) {
   std::map<std::string, std::string> descriptions;
-  const auto bytes = readFileBytes(modulesRoot / "modules.builtin.modinfo");
+  const auto bytes = readRegularFile(modulesRoot / "modules.builtin.modinfo");
   if (!bytes) return descriptions;
   std::istringstream in(*bytes);
   for (std::string record; std::getline(in, record, '\0');) {

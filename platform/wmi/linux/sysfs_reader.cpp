@@ -11,7 +11,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/read_only_file.h"
+#include "platform/regular_file.h"
 
 namespace platform::linuxwmi {
 
@@ -54,20 +54,12 @@ bool isUpperCaseHexDigit(char ch) { return isDecimalDigit(ch) || (ch >= 'A' && c
 
 bool isHexDigit(char ch) { return isUpperCaseHexDigit(ch) || (ch >= 'a' && ch <= 'f'); }
 
-std::optional<std::string> readFileBytes(const fs::path& file) {
-  // Attributes and /proc entries are regular files. Anything else is not read: a pipe would
-  // wait for a writer for ever, a device might never end and a folder holds no content.
-  const std::optional<ReadOnlyFile> opened = ReadOnlyFile::open(file);
-  if (!opened) return std::nullopt;
-  return opened->readAll();
-}
-
 std::istringstream textLines(const fs::path& file) {
-  return std::istringstream(readFileBytes(file).value_or(std::string()));
+  return std::istringstream(readRegularFile(file).value_or(std::string()));
 }
 
 std::optional<std::string> readAttribute(const fs::path& file) {
-  const auto bytes = readFileBytes(file);
+  const auto bytes = readRegularFile(file);
   if (!bytes) return std::nullopt;
   return trim(*bytes);
 }

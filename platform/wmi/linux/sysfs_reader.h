@@ -14,11 +14,7 @@ namespace platform::linuxwmi {
 // space; nullopt when it cannot be read.
 std::optional<std::string> readAttribute(const std::filesystem::path& file);
 
-// The whole content of a regular file (links followed), bytes as they are; nullopt when there
-// is none or it cannot be read.
-std::optional<std::string> readFileBytes(const std::filesystem::path& file);
-
-// The content of a text file (readFileBytes) to read line by line; empty when it cannot be read.
+// The content of a text file (readRegularFile) to read line by line; empty when it cannot be read.
 std::istringstream textLines(const std::filesystem::path& file);
 
 // An attribute holding a number in hexadecimal ("0x8086", "8086") or, for readDecimal, in

@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "platform/regular_file.h"
 #include "platform/wmi/linux/instance_ids.h"
 #include "platform/wmi/linux/sysfs_reader.h"
 
@@ -29,7 +30,7 @@ std::uint8_t readByte(const fs::path& file) {
 
 // sysfs ends the string with a line end; blanks of the device's own are kept.
 std::optional<std::string> readSerial(const fs::path& file) {
-  auto bytes = readFileBytes(file);
+  auto bytes = readRegularFile(file);
   if (bytes && bytes->ends_with('\n')) bytes->pop_back();
   return bytes;
 }
