@@ -22,41 +22,57 @@ bool emptyResponseFile() {
 
 ResponseFile::ResponseFile() : responseWritable_(emptyResponseFile()) {}
 
-ResponseFile::~ResponseFile() {
-  if (partPath_.empty()) return;
-  part_.close();
-  boost::system::error_code ignored;
-  fs::remove(partPath_, ignored);
-}
+ResponseFile::~ResponseFile() { discard(); }
 
-bool ResponseFile::openPart() {
-  if (part_.is_open() || failed_) return !failed_;
+bool ResponseFile::openStore() {
+  if (store_ != Store::kNone || failed_) return !failed_;
   boost::system::error_code error;
   const fs::path name = fs::unique_path(kPartPattern, error);
   if (!error) {
     partPath_ = fs::path(kResponsePath).parent_path() / name;
-    part_.open(partPath_, std::ios::out | std::ios::trunc);
+    stream_.open(partPath_, std::ios::out | std::ios::trunc);
+    if (stream_.is_open()) store_ = Store::kPart;
   }
-  failed_ = !part_.is_open();
+  // No file can be made beside the answer, but the answer itself may still be written.
+  if (store_ == Store::kNone && responseWritable_) {
+    stream_.open(kResponsePath, std::ios::out | std::ios::trunc);
+    if (stream_.is_open()) store_ = Store::kInPlace;
+  }
+  failed_ = store_ == Store::kNone;
   return !failed_;
 }
 
 bool ResponseFile::append(const char* bytes, std::size_t size) {
-  if (!openPart()) return false;
-  part_.write(bytes, static_cast<std::streamsize>(size));
+  if (!openStore()) return false;
+  stream_.write(bytes, static_cast<std::streamsize>(size));
   // Flushed at once, so that a full disk stops the exchange at the piece that meets it.
-  part_.flush();
-  failed_ = !part_;
+  stream_.flush();
+  failed_ = !stream_;
   return !failed_;
 }
 
 bool ResponseFile::commit() {
-  if (!responseWritable_ || !openPart()) return false;
-  part_.close();
-  if (!part_) return false;
-  boost::system::error_code error;
-  fs::rename(partPath_, kResponsePath, error);
-  if (error) return false;
-  partPath_.clear();
+  if (!responseWritable_ || !openStore()) return false;
+  stream_.close();
+  if (!stream_) return false;
+  if (store_ == Store::kPart) {
+    boost::system::error_code error;
+    fs::rename(partPath_, kResponsePath, error);
+    if (error) return false;
+  }
+  store_ = Store::kNone;
   return true;
+}
+
+void ResponseFile::discard() {
+  if (store_ == Store::kNone) return;
+  stream_.close();
+  if (store_ == Store::kPart) {
+    boost::system::error_code ignored;
+    fs::remove(partPath_, ignored);
+  } else {
+    emptyResponseFile();
+  }
+  store_ = Store::kNone;
+  failed_ = true;
 }

@@ -167,6 +167,7 @@ void SubmissionClient::endAnswer(bool closedCleanly) {
 
 void SubmissionClient::fail() {
   status_ = 0;
+  answer_.discard();
   finish();
 }
 

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <random>
@@ -22,6 +23,7 @@
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/unprivileged_child.h"
 
 namespace {
 
@@ -403,6 +405,63 @@ TEST_F(SubmissionClientTest, AnAnswerThatCannotBeStoredIsAFailure) {
     }
     EXPECT_TRUE(otherFileSizes().empty()) << "a partial answer was left behind";
   }
+}
+
+// A folder prepared for the checker that takes no new file, though its response.xml may be
+// written: the answer goes into response.xml itself, and only when it came whole.
+TEST_F(SubmissionClientTest, StoresTheAnswerInPlaceWhereNoFileCanBeMadeBesideIt) {
+  const std::string pieces = manyPieces();
+  const struct {
+    const char* name;
+    std::vector<ServerStep> script;
+    bool answerFileExists;
+    std::uint32_t status;
+    std::optional<std::string> answer;  // nullopt: no response.xml at all
+  } cases[] = {
+      {"whole answer", {sendBytes(kOkAnswer)}, true, 200, "<answer/>"},
+      {"answer in many pieces", inPieces("HTTP/1.0 200 OK\r\n\r\n", pieces), true, 200, pieces},
+      {"answer cut short",
+       {sendBytes("HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\nfirst part")},
+       true,
+       0,
+       ""},
+      {"no response.xml to write", {sendBytes(kOkAnswer)}, false, 0, std::nullopt},
+  };
+  constexpr int kFolderTookAFile = 254;
+  const boost::filesystem::path response = folder_.path() / "response.xml";
+  writeReport("x\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boost::filesystem::permissions(folder_.path(), boost::filesystem::owner_all |
+                                                       boost::filesystem::group_exe |
+                                                       boost::filesystem::others_exe);
+    boost::filesystem::remove(response);
+    if (c.answerFileExists) {
+      writeOldAnswer();
+      boost::filesystem::permissions(response, boost::filesystem::all_all);
+    }
+    boost::filesystem::permissions(
+        folder_.path(), boost::filesystem::owner_read | boost::filesystem::owner_exe |
+                            boost::filesystem::group_exe | boost::filesystem::others_exe);
+    ScriptedHttpServer server(c.script);
+
+    const int status = runInUnprivilegedChild([&] {
+      if (boost::filesystem::ofstream("probe").is_open()) return kFolderTookAFile;
+      boost::asio::io_context eventLoop;
+      SubmissionClient client(report_, eventLoop, server.url(), "/qdppost.php", kGenerousLimits);
+      eventLoop.run();
+      return static_cast<int>(std::min(client.statusCode(), 255u));
+    });
+
+    EXPECT_EQ(status, static_cast<int>(c.status));
+    EXPECT_EQ(server.requests().size(), 1u);
+    if (c.answer) {
+      EXPECT_EQ(storedAnswer(), *c.answer);
+    } else {
+      EXPECT_FALSE(boost::filesystem::exists(response));
+    }
+  }
+  boost::filesystem::permissions(folder_.path(), boost::filesystem::owner_all);
 }
 
 TEST_F(SubmissionClientTest, TriesEveryEndpointInTurn) {
