@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <array>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,8 +38,6 @@ constexpr int kLinkSpacing = 35;
 const QString kLinkNamePrefix = "linkLabelDynamic";
 const QString kOverallName = "toolStripStatusOverall1";
 const QString kOverallTag = "Overall";
-// The heading when the response names no overall display.
-const QString kOverallHeading = "RVB Platform Ready!";
 const QString kNoDescription = "No description found.";
 
 // Keeps an "&" in response text from being taken as a keyboard-mnemonic marker.
@@ -197,9 +194,8 @@ void ResponsePresentation::AddOverallStatus(const TavloCompatibility& reader) {
   QString wording;
   overall->SetStatusMode(reader.GetOverallCompatibility(wording), wording);
   overall->setObjectName(kOverallName);
-  const std::optional<QString> heading = reader.FindCategoryDisplayText(kOverallTag);
-  overall->SetOverallText(heading && !heading->isEmpty() ? doubleAmpersands(*heading)
-                                                         : kOverallHeading);
+  // Headed by the response's own overall name, with its note to say why.
+  overall->SetOverallText(doubleAmpersands(reader.GetCategoryDisplayText(kOverallTag)));
   overall->SetToolTipText(reader.GetTagNote(kOverallTag));
   dockToTop(overall);
 }

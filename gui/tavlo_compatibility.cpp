@@ -165,14 +165,8 @@ eTavloCompatible TavloCompatibility::GetCompatibility(const QString& nameOfParen
 }
 
 QString TavloCompatibility::GetCategoryDisplayText(const QString& categoryTag) const {
-  return FindCategoryDisplayText(categoryTag).value_or(kDefaultDisplayText);
-}
-
-std::optional<QString> TavloCompatibility::FindCategoryDisplayText(
-    const QString& categoryTag) const {
   const QDomElement name = selectFirst(compatibilityResponse_, pathTo(categoryTag, "DisplayName"));
-  if (name.isNull()) return std::nullopt;
-  return name.text();
+  return name.isNull() ? kDefaultDisplayText : name.text();
 }
 
 QString TavloCompatibility::GetTagNote(const QString& nameOfParentTag) const {

@@ -3,7 +3,6 @@
 #include <QDomDocument>
 #include <QList>
 #include <QString>
-#include <optional>
 
 #include "gui/controls/tavlo_compatible.h"
 #include "gui/device.h"
@@ -26,8 +25,6 @@ class TavloCompatibility {
   eTavloCompatible GetCompatibility(const QString& nameOfParentTag, QString& actualText) const;
   // Text of the first DisplayName child of `categoryTag`, else "Category".
   QString GetCategoryDisplayText(const QString& categoryTag) const;
-  // The same, or null when the response names no display for `categoryTag`.
-  std::optional<QString> FindCategoryDisplayText(const QString& categoryTag) const;
   // Text of the first Note child of `nameOfParentTag`, else empty.
   QString GetTagNote(const QString& nameOfParentTag) const;
   // Devices under a `nameOfChildTag` child of a `nameOfParentTag` element, in document order.

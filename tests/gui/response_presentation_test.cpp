@@ -219,18 +219,22 @@ TEST_F(ResponseView, NeverHandsOtherAddressesToTheDesktop) {
 TEST_F(ResponseView, ResponseWithoutCategoriesStillShowsEveryRow) {
   build(report(""));
 
-  // CPU, Memory, Display (Video, Monitor), Network, Other (Disk, Audio).
   const std::vector<std::string> expected = {
-      "overall RVB Platform Ready! | 0",
+      "overall Category | 0",
+      // CPU
       "summary Category | 0",
       "sub Category | 0 | hidden",
+      // Memory
       "summary Category | 0",
       "sub Category | 0 | hidden",
+      // Display: Video, Monitor
       "summary Category | 0",
       "sub Category | 0 | hidden",
       "sub Category | 0 | hidden",
+      // Network
       "summary Category | 0",
       "sub Category | 0 | hidden",
+      // Other: Disk, Audio
       "summary Category | 0",
       "sub Category | 0 | hidden",
       "sub Category | 0 | hidden",
@@ -309,10 +313,9 @@ TEST_F(ResponseView, OverallRowIsHeadedByTheResponsesOverallName) {
        "Ready for Veltrane", "All parts pass"},
       {"name with an ampersand", "<DisplayName>Tested &amp; ready</DisplayName>", "Tested & ready",
        ""},
-      {"note without a name", "<Note>Check the list</Note>", "RVB Platform Ready!",
-       "Check the list"},
-      {"empty name", "<DisplayName/>", "RVB Platform Ready!", ""},
-      {"neither", "", "RVB Platform Ready!", ""},
+      {"note without a name", "<Note>Check the list</Note>", "Category", "Check the list"},
+      {"empty name with a note", "<DisplayName/><Note>Check the list</Note>", "", "Check the list"},
+      {"neither", "", "Category", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,7 +352,7 @@ TEST_F(ResponseView, RowsAreAddedToThePanelInBuildOrder) {
       "summary Category | 0",
   };
   EXPECT_EQ(std::vector<std::string>(added.begin(), added.begin() + 5), firstCategory);
-  EXPECT_EQ(added.back(), "overall RVB Platform Ready! | 0");
+  EXPECT_EQ(added.back(), "overall Category | 0");
 }
 
 TEST_F(ResponseView, SubCategoryVerdictIsTheWorstOfItsDevices) {

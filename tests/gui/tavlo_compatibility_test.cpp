@@ -1,7 +1,6 @@
 #include "gui/tavlo_compatibility.h"
 
 #include <QString>
-#include <optional>
 #include <string>
 
 #include <boost/filesystem/path.hpp>
@@ -39,7 +38,6 @@ TEST(TavloCompatibility, EmptyReportFallsBackToDefaults) {
   EXPECT_EQ(reader.GetOverallCompatibility(text), eTavloCompatible::Compatible);
   EXPECT_EQ(text, "");
   EXPECT_EQ(reader.GetCategoryDisplayText("Overall"), "Category");
-  EXPECT_EQ(reader.FindCategoryDisplayText("Overall"), std::nullopt);
   EXPECT_EQ(reader.GetTagNote("Overall"), "");
   for (const char* category : kCategories) {
     SCOPED_TRACE(category);
@@ -141,9 +139,7 @@ TEST(TavloCompatibility, ReadsDevicesWithEveryField) {
 
   EXPECT_EQ(reader.GetCategoryDisplayText("Display/Monitor"), "Monitors");
   EXPECT_EQ(reader.GetCategoryDisplayText("Display/Video"), "Graphics");
-  EXPECT_EQ(reader.FindCategoryDisplayText("Display/Video"), "Graphics");
   EXPECT_EQ(reader.GetCategoryDisplayText("Display"), "Category");
-  EXPECT_EQ(reader.FindCategoryDisplayText("Display"), std::nullopt);
   EXPECT_TRUE(reader.GetDevices("Display", "Video").isEmpty());
   EXPECT_TRUE(reader.GetDevices("Other", "Monitor").isEmpty());
 }
