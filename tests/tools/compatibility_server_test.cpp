@@ -84,6 +84,13 @@ TEST_F(CompatibilityServerTest, AnswersAReportWithItsCompatibilityResponse) {
       response.get<std::string>("TavloReadyReport.Overall.TavloCompatibility.<xmlattr>.status"),
       "unknown");
   EXPECT_EQ(response.get_child("TavloReadyReport.Links").count("Link"), 3u);
+  // The rules that judged, for people and for programs.
+  EXPECT_EQ(response.get<std::string>("TavloReadyReport.Overall.Note"),
+            "Please check with support: Memory, Network. Judged by Veltrane bundled rules 1.0 of "
+            "2026-12-18.");
+  EXPECT_EQ(response.get<std::string>("TavloReadyReport.Rules"), "Veltrane bundled rules");
+  EXPECT_EQ(response.get<std::string>("TavloReadyReport.Rules.<xmlattr>.version"), "1.0");
+  EXPECT_EQ(response.get<std::string>("TavloReadyReport.Rules.<xmlattr>.date"), "2026-12-18");
 }
 
 TEST_F(CompatibilityServerTest, UpgradePolicyClaimsANewerServer) {

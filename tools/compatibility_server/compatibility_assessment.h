@@ -30,7 +30,16 @@ struct CategoryVerdict {
   std::vector<SubCategoryVerdict> subCategories;
 };
 
+// Which rules judged: the answer names them, so that a reader can tell the verdict of the rules
+// bundled with the checker from that of another server.
+struct RulesIdentity {
+  std::string name;     // "Veltrane bundled rules"
+  std::string version;  // "1.0"
+  std::string date;     // "2026-12-18"
+};
+
 struct CompatibilityAssessment {
+  RulesIdentity rules;
   Verdict overall = Verdict::compatible;
   std::string overallNote;
   std::vector<CategoryVerdict> categories;  // CPU, Memory, Display, Network, Other

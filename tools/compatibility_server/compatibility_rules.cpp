@@ -13,6 +13,8 @@ namespace {
 
 using boost::property_tree::ptree;
 
+const RulesIdentity kRules = {"Veltrane bundled rules", "1.0", "2026-12-18"};
+
 // PCI vendors whose display, network and audio devices this server knows to work.
 const std::set<std::string> kSupportedPciVendors = {
     "8086",  // Intel
@@ -181,6 +183,7 @@ Verdict worse(Verdict left, Verdict right) { return std::max(left, right); }
 
 CompatibilityAssessment assessReport(const ptree& report) {
   CompatibilityAssessment assessment;
+  assessment.rules = kRules;
   const auto processors = instances(report, "CPU_Information", "CPU");
   const auto systems = instances(report, "OperatingSystem_Information", "OperatingSystem");
 

@@ -13,7 +13,7 @@
 namespace options = boost::program_options;
 
 int main(int argc, char* argv[]) {
-  options::options_description description("compatibility_server options");
+  options::options_description description("veltrane-compatibility-server options");
   std::string address;
   unsigned short port = 0;
   std::string policyName;

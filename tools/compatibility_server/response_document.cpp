@@ -86,8 +86,16 @@ std::string writeResponseDocument(const CompatibilityAssessment& assessment,
   ptree overall;
   overall.add_child("TavloCompatibility", compatibility(assessment.overall));
   overall.put("DisplayName", "Overall compatibility");
-  overall.put("Note", assessment.overallNote);
+  // The note is what the window and the console text show of the overall verdict; the Rules
+  // element says the same for programs.
+  const RulesIdentity& rules = assessment.rules;
+  overall.put("Note", assessment.overallNote + " Judged by " + rules.name + " " + rules.version +
+                          " of " + rules.date + ".");
   root.add_child("Overall", overall);
+  ptree rulesElement(rules.name);
+  rulesElement.put("<xmlattr>.version", rules.version);
+  rulesElement.put("<xmlattr>.date", rules.date);
+  root.add_child("Rules", rulesElement);
   for (const auto& category : assessment.categories) {
     root.add_child(category.tag, categoryElement(category));
   }
