@@ -1,0 +1,108 @@
+// The Linux provider on minimal virtual machines: no /lib/modules, no udev database, only what
+// the kernel shows in /sys and /proc.
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/wmi/linux/linux_wmi_provider.h"
+#include "tests/platform/linux/fake_device_names.h"
+#include "tests/platform/linux/fake_machine_tree.h"
+#include "tests/platform/linux/provider_rows.h"
+
+using platform::linuxwmi::LinuxMachine;
+using platform::linuxwmi::LinuxWmiProvider;
+
+namespace {
+
+using Build = std::function<void(const FakeMachineTree&)>;
+
+// The rows of a class on a machine that `build` makes.
+std::vector<Row> rowsOn(const Build& build, const std::string& className) {
+  FakeMachineTree tree;
+  build(tree);
+  platform::linuxwmi::SystemQueries queries;
+  queries.facts = [] { return platform::linuxwmi::SystemFacts{"vm", "6.1.0-virt", "x86_64"}; };
+  return rowsOf(LinuxWmiProvider(std::make_shared<LinuxMachine>(
+                    tree.roots(), queries, std::make_shared<FakeDeviceNames>())),
+                className);
+}
+
+// Each row as the named values joined by " | ".
+std::vector<std::string> joined(const std::vector<Row>& rows,
+                                std::initializer_list<const char*> names) {
+  std::vector<std::string> lines;
+  for (const Row& row : rows) {
+    std::string line;
+    for (const char* name : names) line += (line.empty() ? "" : " | ") + row.at(name);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Without /lib/modules the kernel still shows its drivers: every driver folder links the module
+// that holds it, built in or loaded, and a filesystem module registers its type.
+TEST(MinimalMachineDrivers, FromWhatTheKernelShows) {
+  const struct Case {
+    const char* name;
+    Build build;
+    std::vector<std::string> expected;  // Name | DisplayName | PathName | ServiceType
+  } cases[] = {
+      {"virtual machine with built-in virtio drivers and ext4",
+       [](const FakeMachineTree& tree) {
+         tree.addPciFunction("pci0000:00/0000:00:03.0", 0x1af4, 0x1000, 0x1af4, 0x0001, 0x00,
+                             0x020000, "virtio-pci");
+         tree.addDevice("pci0000:00/0000:00:03.0/virtio0", {}, "virtio_net");
+         tree.addPciFunction("pci0000:00/0000:00:04.0", 0x1af4, 0x1001, 0x1af4, 0x0002, 0x00,
+                             0x010000, "virtio-pci");
+         tree.addDevice("pci0000:00/0000:00:04.0/virtio1", {}, "virtio_blk");
+         tree.linkDriverModule("virtio-pci", "virtio_pci");
+         tree.linkDriverModule("virtio_net", "virtio_net");
+         tree.linkDriverModule("virtio_blk", "virtio_blk");
+         tree.write("sys/module/ext4/uevent", "");
+         tree.write("sys/module/kernel/parameters/panic", "0");
+         tree.write("sys/module/printk/parameters/time", "N");
+         tree.write("sys/module/rcupdate/parameters/rcu_expedited", "0");
+         tree.write("proc/filesystems", "nodev\tsysfs\nnodev\tproc\n\text4");
+       },
+       {"ext4 | ext4 | <null> | File System Driver",
+        "virtio_blk | virtio_blk | <null> | Kernel Driver",
+        "virtio_net | virtio_net | <null> | Kernel Driver",
+        "virtio_pci | virtio_pci | <null> | Kernel Driver"}},
+      {"driver registered without a device",
+       [](const FakeMachineTree& tree) {
+         tree.link("sys/bus/virtio/drivers/virtio_balloon/module", "sys/module/virtio_balloon");
+       },
+       {"virtio_balloon | virtio_balloon | <null> | Kernel Driver"}},
+      {"kernel parts with parameters and a driver without a module link are left out",
+       [](const FakeMachineTree& tree) {
+         tree.write("sys/module/kernel/parameters/panic", "0");
+         tree.write("sys/module/printk/parameters/time", "N");
+         tree.write("sys/bus/platform/drivers/serial8250/uevent", "");
+         tree.write("proc/filesystems", "nodev\tsysfs\n\text4");
+       },
+       {}},
+      {"module loaded from a file",
+       [](const FakeMachineTree& tree) {
+         tree.write("proc/modules", "virtio_rng 16384 0 - Live 0x0000000000000000");
+       },
+       {"virtio_rng | virtio_rng | <null> | Kernel Driver"}},
+      {"built-in module listed in modules.builtin",
+       [](const FakeMachineTree& tree) {
+         tree.write("lib/modules/test/modules.builtin", "kernel/drivers/ata/ahci.ko");
+         tree.write("sys/module/ahci/parameters/marvell_enable", "1");
+       },
+       {"ahci | ahci | <null> | Kernel Driver"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(joined(rowsOn(c.build, "Win32_SystemDriver"),
+                     {"Name", "DisplayName", "PathName", "ServiceType"}),
+              c.expected);
+  }
+}
+
+}  // namespace
