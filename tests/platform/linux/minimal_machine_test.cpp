@@ -1,5 +1,6 @@
 // The Linux provider on minimal virtual machines: no /lib/modules, no udev database, only what
 // the kernel shows in /sys and /proc.
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -102,6 +103,65 @@ TEST(MinimalMachineDrivers, FromWhatTheKernelShows) {
     EXPECT_EQ(joined(rowsOn(c.build, "Win32_SystemDriver"),
                      {"Name", "DisplayName", "PathName", "ServiceType"}),
               c.expected);
+  }
+}
+
+// Two logical processors of one package, each a core of its own, with the cpuinfo line
+// `cacheSize` and, when `withCacheFolders`, the cache folders of sysfs: 32 KB level-1 data and
+// 256 KB level-2 per core, 8 MB level-3 shared.
+void writeTwoCores(const FakeMachineTree& tree, const std::string& cacheSize,
+                   bool withCacheFolders) {
+  std::string cpuinfo;
+  for (const std::string cpu : {"0", "1"}) {
+    cpuinfo += "processor\t: " + cpu +
+               "\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 85\n" + cacheSize + "\n\n";
+    const std::string folder = "sys/devices/system/cpu/cpu" + cpu;
+    tree.write(folder + "/topology/physical_package_id", "0");
+    tree.write(folder + "/topology/core_cpus_list", cpu);
+    if (!withCacheFolders) continue;
+    const struct {
+      const char* level;
+      const char* type;
+      const char* size;
+      std::string sharedWith;
+    } caches[] = {
+        {"1", "Data", "32K", cpu}, {"2", "Unified", "256K", cpu}, {"3", "Unified", "8192K", "0-1"}};
+    for (int index = 0; index < 3; ++index) {
+      const std::string cache = folder + "/cache/index" + std::to_string(index);
+      tree.write(cache + "/level", caches[index].level);
+      tree.write(cache + "/type", caches[index].type);
+      tree.write(cache + "/size", caches[index].size);
+      tree.write(cache + "/shared_cpu_list", caches[index].sharedWith);
+    }
+  }
+  tree.write("proc/cpuinfo", cpuinfo);
+  tree.write("sys/devices/system/cpu/online", "0-1");
+}
+
+// Some virtual machines have no cache folders in sysfs; cpuinfo still tells a cache size,
+// which is the last level's but better than none. Cache rows need the folders.
+TEST(MinimalMachineProcessor, SecondLevelCacheSize) {
+  const struct Case {
+    const char* name;
+    const char* cacheSize;  // the cpuinfo line
+    bool withCacheFolders;
+    const char* l2CacheSize;
+    std::size_t cacheRows;
+  } cases[] = {
+      {"no cache folders: the cpuinfo cache size", "cache size\t: 1024 KB", false, "1024", 0},
+      {"the level-2 caches of sysfs win", "cache size\t: 8192 KB", true, "512", 3},
+      {"no cache size anywhere", "", false, kNull, 0},
+      {"a cache size that is no number", "cache size\t: unknown", false, kNull, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Build build = [&c](const FakeMachineTree& tree) {
+      writeTwoCores(tree, c.cacheSize, c.withCacheFolders);
+    };
+    const auto processors = rowsOn(build, "Win32_Processor");
+    ASSERT_EQ(processors.size(), 1u);
+    EXPECT_EQ(processors[0].at("L2CacheSize"), c.l2CacheSize);
+    EXPECT_EQ(rowsOn(build, "Win32_CacheMemory").size(), c.cacheRows);
   }
 }
 
