@@ -1,6 +1,7 @@
 // The Linux provider on minimal virtual machines: no /lib/modules, no udev database, only what
 // the kernel shows in /sys and /proc.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -27,8 +28,10 @@ std::vector<Row> rowsOn(const Build& build, const std::string& className) {
   build(tree);
   platform::linuxwmi::SystemQueries queries;
   queries.facts = [] { return platform::linuxwmi::SystemFacts{"vm", "6.1.0-virt", "x86_64"}; };
-  return rowsOf(LinuxWmiProvider(std::make_shared<LinuxMachine>(
-                    tree.roots(), queries, std::make_shared<FakeDeviceNames>())),
+  auto names = std::make_shared<FakeDeviceNames>();
+  names->pciVendors = {{0x1af4, "Red Hat, Inc."}, {0x8086, "Intel Corporation"}};
+  names->pciDevices = {{{0x1af4, 0x1000}, "Virtio network device"}};
+  return rowsOf(LinuxWmiProvider(std::make_shared<LinuxMachine>(tree.roots(), queries, names)),
                 className);
 }
 
@@ -162,6 +165,110 @@ TEST(MinimalMachineProcessor, SecondLevelCacheSize) {
     ASSERT_EQ(processors.size(), 1u);
     EXPECT_EQ(processors[0].at("L2CacheSize"), c.l2CacheSize);
     EXPECT_EQ(rowsOn(build, "Win32_CacheMemory").size(), c.cacheRows);
+  }
+}
+
+constexpr const char* kPciPlace = "pci0000:00/0000:00:05.0";
+
+// A function the id database does not know is named after its class and ids, as USB devices
+// are; without a vendor name its manufacturer is Windows' standard one.
+TEST(MinimalMachineDevices, UnknownPciFunctionsAreNamedByClassAndIds) {
+  const struct Case {
+    const char* name;
+    std::uint16_t vendor, device;
+    std::uint32_t classCode;
+    std::string expectedName;
+    std::string expectedManufacturer;
+  } cases[] = {
+      {"system peripheral of a known vendor", 0x8086, 0x0d57, 0x088000,
+       "Base System Device (VEN 8086 DEV 0D57)", "Intel Corporation"},
+      {"Ethernet controller of an unknown vendor", 0x1d0f, 0xec20, 0x020000,
+       "Ethernet Controller (VEN 1D0F DEV EC20)", "(Standard system devices)"},
+      {"VGA controller", 0x1234, 0x1111, 0x030000,
+       "Video Controller (VGA Compatible) (VEN 1234 DEV 1111)", "(Standard system devices)"},
+      {"class without a word of its own", 0x1af4, 0x1002, 0x00ff00,
+       "PCI Device (VEN 1AF4 DEV 1002)", "Red Hat, Inc."},
+      {"function the database knows", 0x1af4, 0x1000, 0x020000, "Virtio network device",
+       "Red Hat, Inc."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto entities = rowsOn(
+        [&c](const FakeMachineTree& tree) {
+          tree.addPciFunction(kPciPlace, c.vendor, c.device, 0, 0, 0x00, c.classCode, std::nullopt);
+        },
+        "Win32_PnPEntity");
+    const std::string& name = c.expectedName;
+    EXPECT_EQ(joined(entities, {"Name", "Caption", "Description", "Manufacturer"}),
+              std::vector<std::string>{name + " | " + name + " | " + name + " | " +
+                                       c.expectedManufacturer});
+  }
+}
+
+// An ACPI device whose id Windows has no name for shows as Windows shows a device that no
+// driver names.
+TEST(MinimalMachineDevices, AcpiDevicesAreNeverNameless) {
+  const struct Case {
+    const char* name;
+    const char* hid;
+    std::string expected;  // PNPDeviceID | Name | Manufacturer
+  } cases[] = {
+      {"known id", "PNP0C0C", "ACPI\\PNP0C0C\\0 | ACPI Power Button | (Standard system devices)"},
+      {"unknown id", "QEMU0002", "ACPI\\QEMU0002\\0 | Unknown device | (Standard system devices)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto entities = rowsOn(
+        [&c](const FakeMachineTree& tree) {
+          const std::string place = std::string("LNXSYSTM:00/") + c.hid + ":00";
+          tree.addDevice(place, {{"hid", c.hid}});
+          tree.link(std::string("sys/bus/acpi/devices/") + c.hid + ":00", "sys/devices/" + place);
+        },
+        "Win32_PnPEntity");
+    EXPECT_EQ(joined(entities, {"PNPDeviceID", "Name", "Manufacturer"}),
+              std::vector<std::string>{c.expected});
+  }
+}
+
+// The classes that list PCI functions name those the database does not know as the device
+// list does, keeping the standard names Windows gives its inbox controllers and the interface
+// name of a network adapter.
+TEST(MinimalMachineDevices, DeviceClassesNameUnknownPciFunctionsAlike) {
+  const struct Case {
+    const char* name;
+    const char* className;
+    std::uint16_t vendor, device;
+    std::uint32_t classCode;
+    const char* driver;
+    const char* manufacturerProperty;
+    std::string expected;  // Name | manufacturer
+  } cases[] = {
+      {"video controller with a driver", "Win32_VideoController", 0x8086, 0x56a0, 0x030000, "i915",
+       "AdapterCompatibility",
+       "Video Controller (VGA Compatible) (VEN 8086 DEV 56A0) | Intel Corporation"},
+      {"video controller of an unknown vendor", "Win32_VideoController", 0x1d17, 0x3d00, 0x030000,
+       "zx", "AdapterCompatibility",
+       "Video Controller (VGA Compatible) (VEN 1D17 DEV 3D00) | (Standard display types)"},
+      {"sound card", "Win32_SoundDevice", 0x1102, 0x0002, 0x040100, "snd_emu10k1", "Manufacturer",
+       "Multimedia Audio Controller (VEN 1102 DEV 0002) | (Standard system devices)"},
+      {"SCSI controller", "Win32_SCSIController", 0x1af4, 0x1048, 0x010000, "virtio-pci",
+       "Manufacturer", "SCSI Controller (VEN 1AF4 DEV 1048) | Red Hat, Inc."},
+      {"NVMe controller", "Win32_SCSIController", 0x1e0f, 0x0007, 0x010802, "nvme", "Manufacturer",
+       "Standard NVM Express Controller | Standard NVM Express Controller"},
+      {"AHCI controller", "Win32_IDEController", 0x1b21, 0x0612, 0x010601, "ahci", "Manufacturer",
+       "Standard SATA AHCI Controller | Standard SATA AHCI Controller"},
+      {"network adapter", "Win32_NetworkAdapter", 0x1d0f, 0xec20, 0x020000, "ena", "Manufacturer",
+       "eth0 | <null>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto rows = rowsOn(
+        [&c](const FakeMachineTree& tree) {
+          tree.addPciFunction(kPciPlace, c.vendor, c.device, 0, 0, 0x00, c.classCode, c.driver);
+          tree.addNetworkInterface(kPciPlace, "eth0", {{"ifindex", "2"}, {"type", "1"}});
+        },
+        c.className);
+    EXPECT_EQ(joined(rows, {"Name", c.manufacturerProperty}), std::vector<std::string>{c.expected});
   }
 }
 
