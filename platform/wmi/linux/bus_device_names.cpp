@@ -1,6 +1,7 @@
 #include "platform/wmi/linux/bus_device_names.h"
 
 #include "platform/wmi/linux/device_ancestor.h"
+#include "platform/wmi/linux/pci_class_names.h"
 #include "platform/wmi/linux/usb_device_names.h"
 
 namespace platform::linuxwmi {
@@ -13,6 +14,15 @@ std::optional<std::string> pciVendor(const LinuxMachine& machine, const PciDevic
   const auto name = machine.names().pciVendor(device.vendor);
   if (!name) return std::nullopt;
   return vendorDisplayName(*name, false);
+}
+
+std::string pciDeviceName(const LinuxMachine& machine, const PciDevice& device) {
+  if (auto model = pciModel(machine, device)) return *model;
+  return classAndIdsName(pciClassName(device.classCode), device.vendor, device.device);
+}
+
+std::string pciManufacturer(const LinuxMachine& machine, const PciDevice& device) {
+  return pciVendor(machine, device).value_or(kStandardSystemDevices);
 }
 
 BusDeviceNames busDeviceNames(const LinuxMachine& machine, const std::filesystem::path& place) {

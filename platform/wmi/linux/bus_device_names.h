@@ -12,6 +12,13 @@ namespace platform::linuxwmi {
 std::optional<std::string> pciModel(const LinuxMachine& machine, const PciDevice& device);
 std::optional<std::string> pciVendor(const LinuxMachine& machine, const PciDevice& device);
 
+// The name a PCI function is listed under, never empty: the id database's, else
+// "<class> (VEN vvvv DEV dddd)".
+std::string pciDeviceName(const LinuxMachine& machine, const PciDevice& device);
+
+// The vendor's name, else "(Standard system devices)".
+std::string pciManufacturer(const LinuxMachine& machine, const PciDevice& device);
+
 // Model and vendor of the bus device at a place (a PCI function or a USB device); a USB
 // device's are never empty.
 struct BusDeviceNames {

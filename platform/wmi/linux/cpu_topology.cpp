@@ -26,6 +26,12 @@ std::optional<unsigned> toUnsigned(const std::string& text) {
   }
 }
 
+// The kernel writes the cache size as "1024 KB".
+std::optional<std::uint64_t> cpuinfoCacheKb(const std::string& value) {
+  if (!value.ends_with(" KB")) return std::nullopt;
+  return toUnsigned(value.substr(0, value.size() - 3));
+}
+
 CpuIdentity readIdentity(const fs::path& procRoot) {
   CpuIdentity identity;
   std::istringstream in = textLines(procRoot / "cpuinfo");
@@ -48,6 +54,8 @@ CpuIdentity readIdentity(const fs::path& procRoot) {
       identity.stepping = toUnsigned(value);
     else if (key == "cpu MHz")
       identity.megahertz = parseReal(value);
+    else if (key == "cache size")
+      identity.cacheSizeKb = cpuinfoCacheKb(value);
     else if (key == "flags") {
       std::istringstream flags(value);
       for (std::string flag; flags >> flag;) identity.longMode |= flag == "lm";

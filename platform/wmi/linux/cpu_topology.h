@@ -13,8 +13,9 @@ struct CpuIdentity {
   std::optional<std::string> vendorId;   // "GenuineIntel"
   std::optional<std::string> modelName;  // brand string
   std::optional<unsigned> family, model, stepping;
-  std::optional<double> megahertz;  // "cpu MHz"
-  bool longMode = false;            // "lm" flag
+  std::optional<double> megahertz;           // "cpu MHz"
+  std::optional<std::uint64_t> cacheSizeKb;  // "cache size", the last level's
+  bool longMode = false;                     // "lm" flag
 };
 
 // One processor package (socket) with its online logical processors and cache totals in KB.

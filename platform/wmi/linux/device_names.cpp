@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/id_database_reader.h"
+#include "platform/wmi/linux/sysfs_reader.h"
 
 namespace platform::linuxwmi {
 
@@ -62,6 +63,11 @@ std::string modelDisplayName(const std::string& databaseName) {
   const auto close = databaseName.rfind(']');
   if (open == std::string::npos || close == std::string::npos || close < open) return databaseName;
   return databaseName.substr(open + 1, close - open - 1);
+}
+
+std::string classAndIdsName(const std::string& className, std::uint16_t vendor,
+                            std::uint16_t device) {
+  return className + " (VEN " + hexText(vendor, 4) + " DEV " + hexText(device, 4) + ")";
 }
 
 }  // namespace platform::linuxwmi

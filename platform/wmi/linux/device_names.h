@@ -32,4 +32,12 @@ std::string vendorDisplayName(const std::string& databaseName, bool preferBracke
 // 3060"), or the whole name when there is none.
 std::string modelDisplayName(const std::string& databaseName);
 
+// The name of a device that nothing names, from its class and ids: "Mass Storage (VEN 0781 DEV
+// 5583)".
+std::string classAndIdsName(const std::string& className, std::uint16_t vendor,
+                            std::uint16_t device);
+
+// The manufacturer Windows gives a device whose vendor it has no name for.
+inline constexpr const char* kStandardSystemDevices = "(Standard system devices)";
+
 }  // namespace platform::linuxwmi

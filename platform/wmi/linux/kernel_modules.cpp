@@ -68,6 +68,20 @@ std::set<std::string> readFileSystemTypes(const fs::path& procRoot) {
   return types;
 }
 
+// Every driver folder of a bus links the module that holds it, built in or loaded, so this
+// finds the drivers without /lib/modules.
+std::set<std::string> readDriverModules(const fs::path& sysRoot) {
+  std::set<std::string> names;
+  const fs::path buses = sysRoot / "bus";
+  for (const auto& bus : listDirectory(buses)) {
+    const fs::path drivers = buses / bus / "drivers";
+    for (const auto& driver : listDirectory(drivers)) {
+      if (auto module = linkName(drivers / driver / "module")) names.insert(std::move(*module));
+    }
+  }
+  return names;
+}
+
 }  // namespace
 
 std::optional<std::string> readModuleDescription(const fs::path& moduleFile) {
@@ -90,13 +104,15 @@ std::vector<KernelModule> readKernelModules(const fs::path& procRoot, const fs::
     if (!name.empty()) names.insert(name);
   }
   const auto builtin = readBuiltinNames(modulesRoot);
+  const auto drivers = readDriverModules(sysRoot);
+  const auto fileSystems = readFileSystemTypes(procRoot);
+  // /sys/module also lists parts of the kernel that take parameters (printk, rcupdate).
   for (const auto& name : listDirectory(sysRoot / "module")) {
-    if (builtin.count(name)) names.insert(name);
+    if (builtin.count(name) || drivers.count(name) || fileSystems.count(name)) names.insert(name);
   }
 
   const auto paths = readModulePaths(modulesRoot);
   const auto builtinDescriptions = readBuiltinDescriptions(modulesRoot);
-  const auto fileSystems = readFileSystemTypes(procRoot);
   std::vector<KernelModule> modules;
   for (const auto& name : names) {
     KernelModule module;

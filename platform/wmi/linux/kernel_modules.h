@@ -14,8 +14,9 @@ struct KernelModule {
   bool fileSystem = false;                 // registers a filesystem type
 };
 
-// The loaded modules of <procRoot>/modules and the built-in drivers the kernel lists under
-// <sysRoot>/module, with what <modulesRoot> (/lib/modules/<release>) says about them.
+// The loaded modules of <procRoot>/modules and those of <sysRoot>/module that hold a bus driver,
+// register a filesystem of <procRoot>/filesystems or are listed built in by <modulesRoot>
+// (/lib/modules/<release>), with what <modulesRoot> says about them.
 std::vector<KernelModule> readKernelModules(const std::filesystem::path& procRoot,
                                             const std::filesystem::path& sysRoot,
                                             const std::filesystem::path& modulesRoot);

@@ -69,11 +69,11 @@ void addAcpiDevices(const LinuxMachine& machine, std::vector<WmiInstance>& resul
     const std::string upper = toUpper(*hid);
     const auto uid = readAttribute(folder / name / "uid");
     const auto known = acpiNames().find(upper);
-    const bool isKnown = known != acpiNames().end();
-    result.push_back(entity(
-        "ACPI\\" + upper + "\\" + (uid && !uid->empty() ? *uid : "0"),
-        isKnown ? std::optional(known->second) : std::nullopt,
-        isKnown ? std::optional<std::string>("(Standard system devices)") : std::nullopt, "OK"));
+    // Windows lists a device that no driver names as an unknown device; its id stays in the
+    // instance id.
+    result.push_back(entity("ACPI\\" + upper + "\\" + (uid && !uid->empty() ? *uid : "0"),
+                            known != acpiNames().end() ? known->second : "Unknown device",
+                            std::string(kStandardSystemDevices), "OK"));
   }
 }
 
@@ -81,8 +81,8 @@ std::vector<WmiInstance> instances(const LinuxMachine& machine) {
   std::vector<WmiInstance> result;
   addAcpiDevices(machine, result);
   for (const PciDevice& device : machine.pciDevices()) {
-    result.push_back(entity(device.instanceId, pciModel(machine, device),
-                            pciVendor(machine, device), pciStatus(device)));
+    result.push_back(entity(device.instanceId, pciDeviceName(machine, device),
+                            pciManufacturer(machine, device), pciStatus(device)));
   }
   for (const HdaFunction& function : machine.hdaFunctions()) {
     std::optional<std::string> name;

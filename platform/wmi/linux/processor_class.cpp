@@ -121,7 +121,9 @@ std::vector<WmiInstance> instances(const LinuxMachine& machine) {
       if (!size) return std::nullopt;
       return static_cast<std::int64_t>(*size);
     };
-    setInteger(instance, "L2CacheSize", CIM_UINT32, kb(package.l2Kb));
+    // Without level-2 caches in sysfs, cpuinfo's cache size is the one figure there is.
+    setInteger(instance, "L2CacheSize", CIM_UINT32,
+               kb(package.l2Kb ? package.l2Kb : cpu.cacheSizeKb));
     // Windows shows 0 for a processor without a third-level cache.
     setInteger(instance, "L3CacheSize", CIM_UINT32, package.l3Kb ? kb(package.l3Kb) : 0);
     setInteger(instance, "L3CacheSpeed", CIM_UINT32, 0);

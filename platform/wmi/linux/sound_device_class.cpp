@@ -28,8 +28,8 @@ std::vector<WmiInstance> instances(const LinuxMachine& machine) {
   std::vector<WmiInstance> result;
   for (const PciDevice& device : machine.pciDevices()) {
     if (device.classAndSubclass() != kMultimediaAudio) continue;
-    result.push_back(soundDevice(device.instanceId, pciModel(machine, device),
-                                 pciVendor(machine, device), device.driver.has_value()));
+    result.push_back(soundDevice(device.instanceId, pciDeviceName(machine, device),
+                                 pciManufacturer(machine, device), device.driver.has_value()));
   }
   for (const HdaFunction& function : machine.hdaFunctions()) {
     if (function.modem) continue;

@@ -16,6 +16,7 @@ constexpr std::uint16_t kScsi = 0x0100, kIde = 0x0101, kRaid = 0x0104, kAta = 0x
                         kSata = 0x0106, kSas = 0x0107, kNvm = 0x0108, kUfs = 0x0109,
                         kOtherStorage = 0x0180;
 constexpr std::uint8_t kAhciProgIf = 0x01;
+constexpr const char* kStandardNvmeController = "Standard NVM Express Controller";
 
 bool isIdeController(const PciDevice& device) {
   const auto kind = device.classAndSubclass();
@@ -72,9 +73,13 @@ std::vector<WmiInstance> scsiControllers(const LinuxMachine& machine) {
   std::vector<WmiInstance> result;
   for (const PciDevice& device : machine.pciDevices()) {
     if (!isScsiController(device)) continue;
-    auto name = pciModel(machine, device);
-    if (!name && device.classAndSubclass() == kNvm) name = "Standard NVM Express Controller";
-    WmiInstance instance = deviceInstance(device.instanceId, name, pciVendor(machine, device));
+    // Windows' own NVMe driver gives controllers it has no vendor driver for its own name.
+    const bool nvme = device.classAndSubclass() == kNvm;
+    const auto name = nvme ? pciModel(machine, device).value_or(kStandardNvmeController)
+                           : pciDeviceName(machine, device);
+    const auto manufacturer = nvme ? pciVendor(machine, device).value_or(kStandardNvmeController)
+                                   : pciManufacturer(machine, device);
+    WmiInstance instance = deviceInstance(device.instanceId, name, manufacturer);
     setText(instance, "DriverName", windowsDriverName(storageDriver(machine, device)));
     result.push_back(std::move(instance));
   }

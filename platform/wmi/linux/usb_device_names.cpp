@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <map>
 
-#include "platform/wmi/linux/sysfs_reader.h"
+#include "platform/wmi/linux/device_names.h"
 
 namespace platform::linuxwmi {
 
@@ -73,8 +73,8 @@ std::optional<std::string> inboxDriverName(std::uint8_t interfaceClass, std::uin
 
 std::string fallbackName(const UsbDevice& device, std::uint8_t interfaceClass) {
   const auto known = classNames().find(interfaceClass);
-  return (known == classNames().end() ? std::string("USB Device") : known->second) + " (VEN " +
-         hexText(device.vendor, 4) + " DEV " + hexText(device.product, 4) + ")";
+  return classAndIdsName(known == classNames().end() ? std::string("USB Device") : known->second,
+                         device.vendor, device.product);
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ std::string usbManufacturer(const LinuxMachine& machine, const UsbDevice& device
                                                  : "(Standard USB Host Controller)";
   }
   if (device.manufacturer && !device.manufacturer->empty()) return *device.manufacturer;
-  return machine.names().usbVendor(device.vendor).value_or("(Standard system devices)");
+  return machine.names().usbVendor(device.vendor).value_or(kStandardSystemDevices);
 }
 
 }  // namespace platform::linuxwmi

@@ -17,13 +17,14 @@ namespace {
 constexpr std::uint64_t kAdapterRamCap = 0xFFF00000;  // AdapterRAM is 32 bits wide
 constexpr std::uint64_t kMemoryResource = 0x200;
 constexpr std::uint64_t kPrefetchable = 0x2000;
+constexpr const char* kStandardDisplayTypes = "(Standard display types)";
 
 // Windows drives an adapter it has no driver for, and the Bochs/QEMU standard display that no
 // vendor driver exists for, with its basic display driver.
 bool basicDisplay(const PciDevice& device) { return !device.driver || device.vendor == 0x1234; }
 
 // The driver provider Windows names for the common graphics vendors.
-std::optional<std::string> compatibility(const LinuxMachine& machine, const PciDevice& device) {
+std::string compatibility(const LinuxMachine& machine, const PciDevice& device) {
   static const std::map<std::uint16_t, std::string> kProviders = {
       {0x10de, "NVIDIA"},
       {0x8086, "Intel Corporation"},
@@ -31,17 +32,17 @@ std::optional<std::string> compatibility(const LinuxMachine& machine, const PciD
       {0x15ad, "VMware, Inc."},
       {0x1af4, "Red Hat, Inc."},
       {0x1b36, "Red Hat, Inc."}};
-  if (basicDisplay(device)) return std::string("(Standard display types)");
+  if (basicDisplay(device)) return kStandardDisplayTypes;
   if (const auto found = kProviders.find(device.vendor); found != kProviders.end()) {
     return found->second;
   }
-  return pciVendor(machine, device);
+  return pciVendor(machine, device).value_or(kStandardDisplayTypes);
 }
 
-std::optional<std::string> adapterName(const LinuxMachine& machine, const PciDevice& device) {
-  if (basicDisplay(device)) return std::string("Microsoft Basic Display Adapter");
+std::string adapterName(const LinuxMachine& machine, const PciDevice& device) {
+  if (basicDisplay(device)) return "Microsoft Basic Display Adapter";
   const auto model = pciModel(machine, device);
-  if (!model) return std::nullopt;
+  if (!model) return pciDeviceName(machine, device);
   static const std::map<std::uint16_t, std::string> kPrefixes = {
       {0x10de, "NVIDIA "}, {0x8086, "Intel(R) "}, {0x1002, "AMD "}};
   const auto prefix = kPrefixes.find(device.vendor);

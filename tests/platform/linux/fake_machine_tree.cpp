@@ -57,6 +57,10 @@ void FakeMachineTree::addDevice(const std::string& place, const Attributes& attr
   if (driver) link(folder + "/driver", "sys/bus/any/drivers/" + *driver);
 }
 
+void FakeMachineTree::linkDriverModule(const std::string& driver, const std::string& module) const {
+  link("sys/bus/any/drivers/" + driver + "/module", "sys/module/" + module);
+}
+
 void FakeMachineTree::addPciFunction(const std::string& place, std::uint16_t vendor,
                                      std::uint16_t device, std::uint16_t subsystemVendor,
                                      std::uint16_t subsystemDevice, std::uint8_t revision,

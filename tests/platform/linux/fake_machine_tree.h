@@ -31,6 +31,9 @@ class FakeMachineTree {
   // A device folder below sys/devices with attribute files and, if given, a driver link.
   void addDevice(const std::string& place, const Attributes& attributes,
                  const std::optional<std::string>& driver = std::nullopt) const;
+  // The `module` link the kernel gives a driver folder of addDevice, to sys/module/<module>,
+  // whether the module is built in or loaded.
+  void linkDriverModule(const std::string& driver, const std::string& module) const;
 
   void addPciFunction(const std::string& place, std::uint16_t vendor, std::uint16_t device,
                       std::uint16_t subsystemVendor, std::uint16_t subsystemDevice,

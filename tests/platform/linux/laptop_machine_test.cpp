@@ -151,11 +151,13 @@ TEST_F(LaptopMachine, PnpEntitiesCarryWindowsInstanceIds) {
                        {"Status", "OK"},
                        {"StatusInfo", kNull}};
   EXPECT_EQ(entities[0], battery);
-  const Row hostBridge = {{"Caption", kNull},
-                          {"Description", kNull},
+  // The database does not know the host bridge: its class and ids name it.
+  const std::string bridgeName = "PCI standard host CPU bridge (VEN 8086 DEV 3E34)";
+  const Row hostBridge = {{"Caption", bridgeName},
+                          {"Description", bridgeName},
                           {"DeviceID", expectedIds[1]},
                           {"Manufacturer", "Intel Corporation"},
-                          {"Name", kNull},
+                          {"Name", bridgeName},
                           {"PNPDeviceID", expectedIds[1]},
                           {"Status", "OK"},
                           {"StatusInfo", kNull}};

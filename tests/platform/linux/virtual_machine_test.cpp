@@ -178,7 +178,7 @@ TEST_F(VirtualMachine, VirtioDevicesAsPciEntities) {
                                       pciId("VEN_1AF4&DEV_1001&SUBSYS_00021AF4&REV_00", "20"),
                                       pciId("VEN_1AF4&DEV_1002&SUBSYS_00051AF4&REV_00", "28")}));
   EXPECT_EQ(entities[1].at("Status"), "OK");
-  EXPECT_EQ(entities[4].at("Name"), kNull);
+  EXPECT_EQ(entities[4].at("Name"), "PCI Device (VEN 1AF4 DEV 1002)");
   EXPECT_EQ(entities[4].at("Status"), "OK");
   EXPECT_TRUE(rows("Win32_DesktopMonitor").empty());
   EXPECT_TRUE(rows("Win32_SoundDevice").empty());
