@@ -311,8 +311,8 @@ TEST(ResultsDocument, SalesforceTextReadsBackAsWritten) {
       {"character references", "<Account><Name>&#252;&#x2122;&#x101;</Name></Account>",
        "\xC3\xBC\xE2\x84\xA2?"},
       {"outside the code page", "<Account><Name>\xC4\x81\xE4\xB8\xAD</Name></Account>", "??"},
-      {"bytes that spell no UTF-8",
-       "<Account><Name>a\xFC\xC3"
+      {"bytes that spell no UTF-8 in a file declared UTF-8",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Account><Name>a\xFC\xC3"
        "b</Name></Account>",
        "a??b"},
       {"attribute values too", "<Account Owner=\"J\xC3\xBCrgen\"><Name>x</Name></Account>",
@@ -328,6 +328,44 @@ TEST(ResultsDocument, SalesforceTextReadsBackAsWritten) {
     EXPECT_EQ(
         readBack(report, attribute ? "/Report/sfdc/Account/@Owner" : "/Report/sfdc/Account/Name"),
         c.readBack);
+  }
+}
+
+// Windows programs label the record with what is at hand, not with what it is: it is read as
+// what its bytes are, and no text is lost for a wrong label.
+TEST(ResultsDocument, SalesforceRecordIsReadAsWhatItsBytesAre) {
+  const std::string account = "<Account><Name>";
+  const std::string end = "</Name></Account>";
+  const struct Case {
+    const char* name;
+    std::string file;
+    std::string readBack;
+  } cases[] = {
+      {"UTF-16 declared over ASCII, as a writer to a string declares it",
+       "<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n" + account + "Acme Ltd" + end, "Acme Ltd"},
+      {"UTF-16 with its byte-order mark",
+       std::string("\xFF\xFE<\0A\0c\0c\0o\0u\0n\0t\0>\0<\0N\0a\0m\0e\0>\0\xE9\0<\0/\0N\0a"
+                   "\0m\0e\0>\0<\0/\0A\0c\0c\0o\0u\0n\0t\0>\0",
+                   70),
+       "\xC3\xA9"},
+      {"ISO-8859-1 declared over Windows-1252 quotes and euro sign",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + account + "\x93" + "Acme\x94 \x80" + end,
+       "\xE2\x80\x9C"
+       "Acme\xE2\x80\x9D \xE2\x82\xAC"},
+      {"US-ASCII declared over Windows-1252",
+       "<?xml version='1.0' encoding='us-ascii'?>" + account + "M\xFCller \x80" + end,
+       "M\xC3\xBCller \xE2\x82\xAC"},
+      {"Windows-1252 without declaration", account + "Caf\xE9 M\xFCller" + end,
+       "Caf\xC3\xA9 M\xC3\xBCller"},
+      {"UTF-8 without declaration stays UTF-8", account + "Caf\xC3\xA9" + end, "Caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    const auto report = dir.path() / "results.xml";
+    writeResultsDocument(report, {}, dir.writeFile("sfdc.xml", c.file).string());
+    readWellFormedReport(report);
+    EXPECT_EQ(readBack(report, "/Report/sfdc/Account/Name"), c.readBack);
   }
 }
 
