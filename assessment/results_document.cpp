@@ -9,6 +9,7 @@
 #include <boost/property_tree/xml_parser.hpp>
 #include <boost/thread/lock_guard.hpp>
 
+#include "assessment/salesforce_copy.h"
 #include "assessment/salesforce_id_file.h"
 #include "platform/wmi/ansi_code_page.h"
 
@@ -18,6 +19,7 @@ namespace pt = boost::property_tree;
 
 const char kReportFile[] = "./results.xml";
 const char kOperatingSystemSection[] = "OperatingSystem_Information";
+const char kSalesforceSection[] = "sfdc";
 
 const std::string kEncodingPrefix = "Windows-";
 const std::string kAnsiEncoding = kEncodingPrefix + kAnsiCodePage;
@@ -96,7 +98,7 @@ bool addSalesforceId(pt::ptree& report, const std::string& salesforceIdFile) {
     return false;
   }
   try {
-    report.put_child("sfdc", readSalesforceIdFile(salesforceIdFile));
+    report.put_child(kSalesforceSection, readSalesforceIdFile(salesforceIdFile));
   } catch (const pt::xml_parser_error& error) {
     std::cerr << "Failed parsing Saleforce XML: " << error.what() << std::endl;
     return false;
@@ -118,7 +120,11 @@ void writeResultsDocument(const boost::filesystem::path& file,
   for (const auto& collector : tasks) {
     addSection(report, *collector, encoding);
   }
-  replaceForbiddenCharacters(document, encoding == kAnsiEncoding);
+  const bool ansiCodePage = encoding == kAnsiEncoding;
+  if (const auto sfdc = report.get_child_optional(kSalesforceSection)) {
+    *sfdc = writableSalesforceCopy(*sfdc, ansiCodePage);
+  }
+  replaceForbiddenCharacters(document, ansiCodePage);
   pt::write_xml(file.string(), document, std::locale(),
                 pt::xml_writer_make_settings<std::string>(' ', 4, encoding));
 }

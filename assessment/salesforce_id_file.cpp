@@ -5,6 +5,7 @@
 
 #include <boost/property_tree/xml_parser.hpp>
 
+#include "assessment/xml_name.h"
 #include "platform/regular_file.h"
 #include "platform/wmi/ansi_code_page.h"
 #include "platform/wmi/utf8_text.h"
@@ -24,9 +25,20 @@ std::string readBytes(const std::string& path) {
 
 std::string inCodePage(const std::string& utf8) { return narrowToAnsiCodePage(wideFromUtf8(utf8)); }
 
+std::string nameInCodePage(const std::string& utf8) {
+  return xmlNameInCodePage(wideFromUtf8(utf8));
+}
+
+bool isMarkupEntry(const std::string& name) {
+  return name == pt::xml_parser::xmlattr<std::string>() ||
+         name == pt::xml_parser::xmlcomment<std::string>();
+}
+
 pt::ptree inCodePage(const pt::ptree& tree) {
   pt::ptree converted(inCodePage(tree.data()));
-  for (const auto& [name, child] : tree) converted.push_back({inCodePage(name), inCodePage(child)});
+  for (const auto& [name, child] : tree) {
+    converted.push_back({isMarkupEntry(name) ? name : nameInCodePage(name), inCodePage(child)});
+  }
   return converted;
 }
 

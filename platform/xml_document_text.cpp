@@ -2,24 +2,38 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <optional>
 #include <type_traits>
-#include <utility>
 
+#include "platform/wmi/ansi_code_page.h"
+#include "platform/wmi/ascii_case.h"
 #include "platform/wmi/utf8_text.h"
 
 namespace {
 
-constexpr std::string_view kUtf8 = "UTF-8";
+constexpr const char* kUtf8 = "UTF-8";
+constexpr const char* kUtf16 = "UTF-16";
 constexpr const char* kWideText = "WCHAR_T";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::array<std::string_view, 2> kUtf16ByteOrderMarks = {"\xFF\xFE", "\xFE\xFF"};
+constexpr std::size_t kUtf16UnitSize = 2;
 constexpr std::string_view kDeclarationStart = "<?xml";
 constexpr std::string_view kDeclarationEnd = "?>";
 constexpr std::string_view kEncodingAttribute = "encoding";
 constexpr std::string_view kWhiteSpace = " \t\r\n";
 constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";
+
+// Names of ISO-8859-1 and US-ASCII that web browsers read as Windows-1252: programs on Windows
+// write their ANSI code page under these names, so quotes and the euro sign come labelled so.
+constexpr std::array<std::string_view, 14> kReadAsWindows1252 = {
+    "iso-8859-1",  "iso8859-1", "iso88591", "iso_8859-1",     "iso_8859-1:1987",
+    "iso-ir-100",  "latin1",    "l1",       "cp819",          "ibm819",
+    "csisolatin1", "us-ascii",  "ascii",    "ansi_x3.4-1968",
+};
 
 // The encoding named in the document's XML declaration, or empty when it names none.
 std::string declaredEncoding(std::string_view document) {
@@ -38,13 +52,22 @@ std::string declaredEncoding(std::string_view document) {
   return std::string(declaration.substr(at + 1, close - at - 1));
 }
 
+bool isReadAsWindows1252(std::string_view encoding) {
+  return std::any_of(
+      kReadAsWindows1252.begin(), kReadAsWindows1252.end(),
+      [&](std::string_view name) { return equalsIgnoringAsciiCase(name, encoding); });
+}
+
 struct ConverterClose {
   void operator()(iconv_t converter) const { iconv_close(converter); }
 };
 using Converter = std::unique_ptr<std::remove_pointer_t<iconv_t>, ConverterClose>;
 
-std::optional<std::string> utf8FromEncoding(std::string_view bytes, const std::string& encoding) {
-  const iconv_t opened = iconv_open(kUtf8.data(), encoding.c_str());
+// `bytes` in `encoding` as UTF-8, or nothing when the encoding is unknown here. A sequence that
+// is no character becomes one replacement, and reading goes on one code unit after it.
+std::optional<std::string> utf8FromEncoding(std::string_view bytes, const char* encoding,
+                                            std::size_t unitSize = 1) {
+  const iconv_t opened = iconv_open(kUtf8, encoding);
   if (opened == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
   const Converter converter(opened);
 
@@ -59,30 +82,45 @@ std::optional<std::string> utf8FromEncoding(std::string_view bytes, const std::s
     const std::size_t converted = iconv(converter.get(), &in, &inLeft, &out, &outLeft);
     utf8.append(buffer, out);
     if (converted != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-    // An invalid or cut sequence: one replacement for its first byte, then go on after it.
     utf8 += kReplacementCharacter;
-    ++in;
-    --inLeft;
+    const std::size_t skipped = std::min(unitSize, inLeft);
+    in += skipped;
+    inLeft -= skipped;
   }
   return utf8;
+}
+
+std::string utf8FromWide(std::wstring_view wide) {
+  return *utf8FromEncoding(
+      {reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t)}, kWideText);
+}
+
+// The characters of a document without byte-order mark (`markedUtf8` when it had a UTF-8 one).
+std::wstring documentCharacters(std::string_view document, bool markedUtf8) {
+  const std::string encoding = declaredEncoding(document);
+  if (isReadAsWindows1252(encoding)) return wideFromAnsiCodePage(document);
+  if (!encoding.empty()) {
+    const auto utf8 = utf8FromEncoding(document, encoding.c_str());
+    if (!utf8) return wideFromUtf8(document);
+    // A declaration read in the encoding it names spells itself. A writer to a string in memory
+    // declares the string's UTF-16 over text that is then saved in single bytes. The C
+    // library's decoders pass values past U+10FFFF, which wideFromUtf8 replaces as it should.
+    if (utf8->starts_with(kDeclarationStart)) return wideFromUtf8(*utf8);
+  }
+  if (markedUtf8 || isUtf8(document)) return wideFromUtf8(document);
+  // Undeclared text that is no UTF-8 comes from a program that wrote its ANSI code page.
+  return wideFromAnsiCodePage(document);
 }
 
 }  // namespace
 
 std::string xmlDocumentAsUtf8(std::string_view document) {
-  // A byte-order mark is UTF-8 whatever the declaration says; it stays as it is.
-  const bool marked = document.starts_with(kUtf8ByteOrderMark);
-  if (marked) document.remove_prefix(kUtf8ByteOrderMark.size());
-  const std::string encoding = declaredEncoding(document);
-  std::optional<std::string> utf8;
-  if (!encoding.empty()) utf8 = utf8FromEncoding(document, encoding);
-  if (!utf8) utf8 = utf8FromEncoding(document, std::string(kUtf8));
-  // The C library's UTF-8 and UCS-4 decoders pass values past U+10FFFF, which are no
-  // characters; a round through wide text replaces them as every other malformed sequence.
-  const std::wstring wide = wideFromUtf8(*utf8);
-  if (auto valid = utf8FromEncoding(
-          {reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t)}, kWideText)) {
-    utf8 = std::move(valid);
+  if (std::any_of(kUtf16ByteOrderMarks.begin(), kUtf16ByteOrderMarks.end(),
+                  [&](std::string_view mark) { return document.starts_with(mark); })) {
+    return *utf8FromEncoding(document, kUtf16, kUtf16UnitSize);
   }
-  return marked ? std::string(kUtf8ByteOrderMark) + *utf8 : *utf8;
+  const bool markedUtf8 = document.starts_with(kUtf8ByteOrderMark);
+  if (markedUtf8) document.remove_prefix(kUtf8ByteOrderMark.size());
+  const std::string utf8 = utf8FromWide(documentCharacters(document, markedUtf8));
+  return markedUtf8 ? std::string(kUtf8ByteOrderMark) + utf8 : utf8;
 }

@@ -4,12 +4,24 @@
 
 namespace {
 
-wchar_t lowered(wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; }
+template <class Char>
+Char lowered(Char c) {
+  return c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c - Char('A') + Char('a')) : c;
+}
+
+template <class Char>
+bool equalFolded(std::basic_string_view<Char> left, std::basic_string_view<Char> right) {
+  return left.size() == right.size() &&
+         std::equal(left.begin(), left.end(), right.begin(),
+                    [](Char a, Char b) { return lowered(a) == lowered(b); });
+}
 
 }  // namespace
 
 bool equalsIgnoringAsciiCase(std::wstring_view left, std::wstring_view right) {
-  return left.size() == right.size() &&
-         std::equal(left.begin(), left.end(), right.begin(),
-                    [](wchar_t a, wchar_t b) { return lowered(a) == lowered(b); });
+  return equalFolded(left, right);
+}
+
+bool equalsIgnoringAsciiCase(std::string_view left, std::string_view right) {
+  return equalFolded(left, right);
 }

@@ -1,6 +1,8 @@
 #include "platform/wmi/utf8_text.h"
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -15,6 +17,27 @@ int sequenceLength(unsigned char lead) {
   return 0;
 }
 
+// The character at `position` and the length of its sequence, or nothing for a byte that starts
+// no character.
+std::optional<std::pair<wchar_t, int>> characterAt(std::string_view utf8, std::size_t position) {
+  const auto lead = static_cast<unsigned char>(utf8[position]);
+  const int length = sequenceLength(lead);
+  if (length == 0 || position + length > utf8.size()) return std::nullopt;
+  std::uint32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+  for (int index = 1; index < length; ++index) {
+    const auto next = static_cast<unsigned char>(utf8[position + index]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not characters.
+  static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (codePoint < kSmallest[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
+      codePoint > 0x10FFFF) {
+    return std::nullopt;
+  }
+  return std::pair(static_cast<wchar_t>(codePoint), length);
+}
+
 }  // namespace
 
 std::wstring wideFromUtf8(std::string_view utf8) {
@@ -22,33 +45,19 @@ std::wstring wideFromUtf8(std::string_view utf8) {
   wide.reserve(utf8.size());
   std::size_t position = 0;
   while (position < utf8.size()) {
-    auto lead = static_cast<unsigned char>(utf8[position]);
-    int length = sequenceLength(lead);
-    if (length == 0 || position + length > utf8.size()) {
-      wide.push_back(kReplacement);
-      ++position;
-      continue;
-    }
-    std::uint32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-    bool valid = true;
-    for (int index = 1; index < length; ++index) {
-      auto next = static_cast<unsigned char>(utf8[position + index]);
-      if ((next & 0xC0) != 0x80) {
-        valid = false;
-        break;
-      }
-      codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!valid || codePoint < kSmallest[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
-        codePoint > 0x10FFFF) {
-      wide.push_back(kReplacement);
-      ++position;
-      continue;
-    }
-    wide.push_back(static_cast<wchar_t>(codePoint));
-    position += length;
+    const auto character = characterAt(utf8, position);
+    wide.push_back(character ? character->first : kReplacement);
+    position += character ? character->second : 1;
   }
   return wide;
+}
+
+bool isUtf8(std::string_view text) {
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const auto character = characterAt(text, position);
+    if (!character) return false;
+    position += character->second;
+  }
+  return true;
 }

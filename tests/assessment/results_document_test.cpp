@@ -311,8 +311,8 @@ TEST(ResultsDocument, SalesforceTextReadsBackAsWritten) {
       {"character references", "<Account><Name>&#252;&#x2122;&#x101;</Name></Account>",
        "\xC3\xBC\xE2\x84\xA2?"},
       {"outside the code page", "<Account><Name>\xC4\x81\xE4\xB8\xAD</Name></Account>", "??"},
-      {"bytes that spell no UTF-8",
-       "<Account><Name>a\xFC\xC3"
+      {"bytes that spell no UTF-8 in a file declared UTF-8",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Account><Name>a\xFC\xC3"
        "b</Name></Account>",
        "a??b"},
       {"attribute values too", "<Account Owner=\"J\xC3\xBCrgen\"><Name>x</Name></Account>",
@@ -328,6 +328,135 @@ TEST(ResultsDocument, SalesforceTextReadsBackAsWritten) {
     EXPECT_EQ(
         readBack(report, attribute ? "/Report/sfdc/Account/@Owner" : "/Report/sfdc/Account/Name"),
         c.readBack);
+  }
+}
+
+// Windows programs label the record with what is at hand, not with what it is: it is read as
+// what its bytes are, and no text is lost for a wrong label.
+TEST(ResultsDocument, SalesforceRecordIsReadAsWhatItsBytesAre) {
+  const std::string account = "<Account><Name>";
+  const std::string end = "</Name></Account>";
+  const struct Case {
+    const char* name;
+    std::string file;
+    std::string readBack;
+  } cases[] = {
+      {"UTF-16 declared over ASCII, as a writer to a string declares it",
+       "<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n" + account + "Acme Ltd" + end, "Acme Ltd"},
+      {"UTF-16 with its byte-order mark",
+       std::string("\xFF\xFE<\0A\0c\0c\0o\0u\0n\0t\0>\0<\0N\0a\0m\0e\0>\0\xE9\0<\0/\0N\0a"
+                   "\0m\0e\0>\0<\0/\0A\0c\0c\0o\0u\0n\0t\0>\0",
+                   70),
+       "\xC3\xA9"},
+      {"ISO-8859-1 declared over Windows-1252 quotes and euro sign",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + account + "\x93" + "Acme\x94 \x80" + end,
+       "\xE2\x80\x9C"
+       "Acme\xE2\x80\x9D \xE2\x82\xAC"},
+      {"US-ASCII declared over Windows-1252",
+       "<?xml version='1.0' encoding='us-ascii'?>" + account + "M\xFCller \x80" + end,
+       "M\xC3\xBCller \xE2\x82\xAC"},
+      {"Windows-1252 without declaration", account + "Caf\xE9 M\xFCller" + end,
+       "Caf\xC3\xA9 M\xC3\xBCller"},
+      {"UTF-8 without declaration stays UTF-8", account + "Caf\xC3\xA9" + end, "Caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    const auto report = dir.path() / "results.xml";
+    writeResultsDocument(report, {}, dir.writeFile("sfdc.xml", c.file).string());
+    readWellFormedReport(report);
+    EXPECT_EQ(readBack(report, "/Report/sfdc/Account/Name"), c.readBack);
+  }
+}
+
+// The lines of the report from "<sfdc>" to "</sfdc>".
+std::string salesforceSection(const std::string& report) {
+  const std::size_t start = report.find("    <sfdc>");
+  const std::string end = "    </sfdc>\n";
+  const std::size_t stop = report.find(end);
+  if (start == std::string::npos || stop == std::string::npos) return "";
+  return report.substr(start, stop + end.size() - start);
+}
+
+// Names come from the file as they are when the report can hold them, escaped as _xHHHH_ when
+// not, so that the report stays well-formed XML and no text of the record is lost.
+TEST(ResultsDocument, SalesforceNamesAreWrittenAsXmlNames) {
+  const struct Case {
+    const char* name;
+    std::string file;
+    std::string codeSet;
+    std::string section;
+  } cases[] = {
+      {"valid names stay as they are",
+       "<Kunde_Stra\xC3\x9F"
+       "e a-b.c:d=\"1\"><\xC5\xA0ko.da>x</\xC5\xA0ko.da></Kunde_Stra\xC3\x9F"
+       "e>",
+       "",
+       "<Kunde_Stra\xDF"
+       "e a-b.c:d=\"1\">\n            <\x8Ako.da>x</\x8Ako.da>\n"
+       "        </Kunde_Stra\xDF"
+       "e>\n"},
+      {"element names outside the code page",
+       "<Account><\xE5\x90\x8D\xE5\x89\x8D>Tanaka</\xE5\x90\x8D\xE5\x89\x8D><a\xF0\x9F\x98\x80>x</"
+       "a\xF0\x9F\x98\x80></Account>",
+       "",
+       "<Account>\n            <_x540D__x524D_>Tanaka</_x540D__x524D_>\n"
+       "            <a_x0001F600_>x</a_x0001F600_>\n        </Account>\n"},
+      {"attribute names outside the code page, which would have been the same",
+       "<Account \xE5\xB1\x9E\xE6\x80\xA7=\"a\" \xE5\x90\x8D\xE5\x89\x8D=\"b\" Gr\xC3\xB6\xC3\x9F"
+       "e=\"L\"/>",
+       "",
+       "<Account _x5C5E__x6027_=\"a\" _x540D__x524D_=\"b\" Gr\xF6\xDF"
+       "e=\"L\"/>\n"},
+      {"first characters no name may start with",
+       "<Account><1st>a</1st><\xC2\xB7x>b</\xC2\xB7x><-y>c</-y><\xC5\x81\xC3\xB3"
+       "d\xC5\xBA>d</"
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA></Account>",
+       "",
+       "<Account>\n            <_x0031_st>a</_x0031_st>\n            <_x00B7_x>b</_x00B7_x>\n"
+       "            <_x002D_y>c</_x002D_y>\n            <_x0141_\xF3"
+       "d_x017A_>d</_x0141_\xF3"
+       "d_x017A_>\n"
+       "        </Account>\n"},
+      {"characters of the code page that no name may hold",
+       "<Account><a\xE2\x82\xAC>1</a\xE2\x82\xAC><b\xC3\x97"
+       "c>2</b\xC3\x97"
+       "c></Account>",
+       "",
+       "<Account>\n            <a_x20AC_>1</a_x20AC_>\n            <b_x00D7_c>2</b_x00D7_c>\n"
+       "        </Account>\n"},
+      {"an escaped name beside the same name written out keeps both",
+       "<Account \xE5\x90\x8D=\"1\" "
+       "_x540D_=\"2\"><\xE5\x90\x8D>3</\xE5\x90\x8D><_x540D_>4</_x540D_>"
+       "</Account>",
+       "",
+       "<Account _x540D_=\"1\" _x540D__2=\"2\">\n            <_x540D_>3</_x540D_>\n"
+       "            <_x540D_>4</_x540D_>\n        </Account>\n"},
+      {"an attribute the file repeats", "<Account x=\"1\" x=\"2\" x_2=\"3\"/>", "",
+       "<Account x=\"1\" x_2=\"2\" x_2_2=\"3\"/>\n"},
+      {"comment with two hyphens in a row and one at its end",
+       "<Account><!-- a -- b ---><Id>7</Id></Account>", "",
+       "<Account>\n            <!-- a - - b - -->\n            <Id>7</Id>\n        </Account>\n"},
+      {"letters beyond ASCII under another code page",
+       "<Gr\xC3\xB6\xC3\x9F"
+       "e Stra\xC3\x9F"
+       "e=\"1\" \xE5\x90\x8D=\"2\">x</Gr\xC3\xB6\xC3\x9F"
+       "e>",
+       "850", "<Gr_x00F6__x00DF_e Stra_x00DF_e=\"1\" _x540D_=\"2\">x</Gr_x00F6__x00DF_e>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    const auto report = dir.path() / "results.xml";
+    std::vector<Section> sections;
+    if (!c.codeSet.empty()) {
+      sections.push_back(
+          {"OperatingSystem_Information", "OperatingSystem", {{{"CodeSet", {c.codeSet, ""}}}}});
+    }
+    writeResultsDocument(report, tasksOf(sections), dir.writeFile("sfdc.xml", c.file).string());
+    EXPECT_EQ(salesforceSection(readWellFormedReport(report)),
+              "    <sfdc>\n        " + c.section + "    </sfdc>\n");
   }
 }
 
