@@ -3,7 +3,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <array>
 #include <utility>
 #include <vector>
 
@@ -12,33 +11,17 @@
 #include "gui/controls/tool_strip_status_sub_category.h"
 #include "gui/controls/tool_strip_status_summary.h"
 #include "gui/link_label.h"
+#include "gui/response_outline.h"
 #include "gui/tavlo_compatibility.h"
 #include "gui/window_fonts.h"
 
 namespace {
 
-struct Category {
-  const char* name;
-  std::vector<const char*> subCategories;
-};
-
-// The hardware categories in the order their rows are built.
-const std::array<Category, 5> kCategoryTable = {{
-    {"Other", {"Audio", "Disk"}},
-    {"Network", {"Ethernet"}},
-    {"Display", {"Monitor", "Video"}},
-    {"Memory", {"SDRAM"}},
-    {"CPU", {"Processor"}},
-}};
-
-constexpr int kMaximumLinks = 7;
 constexpr int kLinkLeft = 10;
 constexpr int kFirstLinkTop = 90;
 constexpr int kLinkSpacing = 35;
 const QString kLinkNamePrefix = "linkLabelDynamic";
 const QString kOverallName = "toolStripStatusOverall1";
-const QString kOverallTag = "Overall";
-const QString kNoDescription = "No description found.";
 
 // Keeps an "&" in response text from being taken as a keyboard-mnemonic marker.
 QString doubleAmpersands(QString text) { return text.replace("&", "&&"); }
@@ -80,7 +63,7 @@ QList<QWidget*> ResponsePresentation::RowsFromTheTop() const {
 
 void ResponsePresentation::BuildResponseView(const TavloCompatibility& reader) {
   AddLinksFromResponse(reader);
-  for (const Category& category : kCategoryTable) {
+  for (const HardwareCategory& category : kHardwareCategories) {
     std::vector<QList<QWidget*>> subCategoryRows;
     for (const char* subCategory : category.subCategories) {
       subCategoryRows.push_back(AddDetailOfDevices(reader, category.name, subCategory));
@@ -95,8 +78,8 @@ void ResponsePresentation::BuildResponseView(const TavloCompatibility& reader) {
 }
 
 void ResponsePresentation::AddLinksFromResponse(const TavloCompatibility& reader) {
-  const QList<URLLinkInfo> links = reader.GetLinks();
-  for (int index = 0; index < links.size() && index < kMaximumLinks; ++index) {
+  const QList<URLLinkInfo> links = linksShown(reader);
+  for (int index = 0; index < links.size(); ++index) {
     LinkLabel* link = createLink(kLinkNamePrefix + QString::number(index), index);
     link->setText(links[index].DisplayText);
     link->SetLinkAddress(links[index].Url);
@@ -153,13 +136,7 @@ QList<QWidget*> ResponsePresentation::AddDetailOfDevices(const TavloCompatibilit
       verdict = eTavloCompatible::Undetermined;
     }
     deviceRow->SetStatusMode(code, device.CompatibleStatusText);
-    if (!device.Description.isEmpty()) {
-      deviceRow->SetDetailText(doubleAmpersands(device.Description));
-    } else if (!device.Caption.isEmpty()) {
-      deviceRow->SetDetailText(doubleAmpersands(device.Caption));
-    } else {
-      deviceRow->SetDetailText(kNoDescription);
-    }
+    deviceRow->SetDetailText(doubleAmpersands(deviceRowText(device)));
     dockToTop(deviceRow);
     added.append(deviceRow);
   }

@@ -19,12 +19,12 @@ std::wstring stringTableName(std::uint32_t translation) {
 
 }  // namespace
 
-QString runningProgramFileVersion() {
+QString programFileVersion(const std::wstring& fileName) {
   DWORD handle = 0;
-  const DWORD size = GetFileVersionInfoSizeW(kOwnExecutableName, &handle);
+  const DWORD size = GetFileVersionInfoSizeW(fileName.c_str(), &handle);
   if (size == 0) return {};
   std::vector<unsigned char> block(size);
-  if (!GetFileVersionInfoW(kOwnExecutableName, handle, size, block.data())) return {};
+  if (!GetFileVersionInfoW(fileName.c_str(), handle, size, block.data())) return {};
 
   void* translations = nullptr;
   UINT translationsLength = 0;
@@ -45,3 +45,5 @@ QString runningProgramFileVersion() {
   const QString version = QString::fromUtf16(static_cast<const char16_t*>(text), characters);
   return version.left(version.indexOf(QChar(u'\0')));
 }
+
+QString runningProgramFileVersion() { return programFileVersion(kOwnExecutableName); }

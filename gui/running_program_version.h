@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
-// The "FileVersion" text of the running program's version block, as written there
-// ("3, 0, 0, 0"), from the string table of its first translation; empty when the program
-// carries no version block or the block has no such text.
+// The "FileVersion" text of the version block of the program file `fileName`, as written there
+// ("3, 0, 0, 0"), from the string table of its first translation; empty when the file carries
+// no version block or the block has no such text.
+QString programFileVersion(const std::wstring& fileName);
+
+// The same of the running program's own block.
 QString runningProgramFileVersion();

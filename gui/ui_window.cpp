@@ -24,9 +24,6 @@ namespace {
 
 const QString kWindowTitle = QStringLiteral("Veltrane Platform Check");
 const QString kErrorTitle = QStringLiteral("Error");
-const QString kUpgradeMessage = QStringLiteral(
-    "Enhanced HCL server requires a client upgrade. Please download the latest Veltrane "
-    "Platform Check.");
 const QString kNoResponseFile = QStringLiteral("NA");
 const QColor kWindowColour(2, 81, 114);
 const QColor kLightText(255, 255, 255);
@@ -263,7 +260,7 @@ void UiWindow::DisplayXmlCompatibilityResponse() {
     return;
   }
   if (NeedNewTavloVersion(reader->GetCompatiblityServerVersion(), GetTavloReadyVersion())) {
-    services_.showMessage(this, kUpgradeMessage, kWindowTitle);
+    services_.showMessage(this, QString::fromLatin1(kUpgradeMessage), kWindowTitle);
     pictureBoxCheckAgain->hide();
     pictureBoxClose->show();
     pictureBoxAbout->show();

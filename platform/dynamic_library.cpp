@@ -2,30 +2,16 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/display/window_toolkit.h"
+#include "platform/program_folder.h"
 
 namespace platform {
 
-namespace {
-
-// A bare file name names a library in the running program's folder, where the window library
-// ships. The loader's own search would take a library of that name from LD_LIBRARY_PATH or the
-// system's folders first, and finds none at all when a sanitizer's dlopen stands in between.
-std::string besideTheProgram(const std::string& fileName) {
-  if (fileName.find('/') != std::string::npos) return fileName;
-  std::error_code unreadable;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", unreadable);
-  if (unreadable) return fileName;
-  return (program.parent_path() / fileName).string();
-}
-
-}  // namespace
-
 std::unique_ptr<DynamicLibrary> DynamicLibrary::load(const std::string& fileName) {
-  void* handle = dlopen(besideTheProgram(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A bare file name names a library in the running program's folder, where the window library
+  // ships. The loader's own search would take a library of that name from LD_LIBRARY_PATH or the
+  // system's folders first, and finds none at all when a sanitizer's dlopen stands in between.
+  void* handle = dlopen(besideTheRunningProgram(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return nullptr;
   return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(handle));
 }

@@ -20,7 +20,12 @@ std::optional<std::string> versionResourceOf(const wchar_t* fileName) {
   if (name == kOwnExecutableName) {
     block = platform::readElfSection("/proc/self/exe", kVersionSection);
   } else {
-    block = platform::readPeVersionResource(std::filesystem::path(name));
+    // The project's own programs carry the block the build embeds, as the checker does; so a
+    // program can read the version of the checker beside it. The ELF reader goes first: it
+    // reads only the headers, where the PE reader takes in the whole file.
+    const std::filesystem::path file(name);
+    block = platform::readElfSection(file, kVersionSection);
+    if (!block) block = platform::readPeVersionResource(file);
   }
   // A block shorter than its own length word is damaged and treated as absent.
   if (!block || block->size() < 2) return std::nullopt;

@@ -12,7 +12,8 @@ using BOOL = int;
 inline constexpr wchar_t kOwnExecutableName[] = L"TavloReady.exe";
 
 // The size of the version resource of a file, 0 when it has none or cannot be read. The bare
-// name "TavloReady.exe" means the running program's embedded block; any other name is a PE file.
+// name "TavloReady.exe" means the running program's embedded block; any other name is a PE file,
+// or a program of this project with the block the build embeds in it.
 DWORD GetFileVersionInfoSizeW(const wchar_t* fileName, DWORD* handle);
 
 // Copies the version resource of a file into `data` (at most `length` bytes); false when it

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/elf_file.h"
 #include "tests/support/pe_file.h"
 #include "tests/support/temporary_directory.h"
 
@@ -89,6 +90,15 @@ TEST(VersionResource, ReadFromThePeResourceSectionOfBothImageKinds) {
   }
 }
 
+// A program of this project names another by its path, as the console verdict names the
+// checker beside it, and reads the block the build embedded there.
+TEST(VersionResource, ReadFromTheEmbeddedBlockOfAnotherProgram) {
+  const TemporaryDirectory folder;
+  const auto program =
+      folder.writeFile("Rvb_Check", elfFileWithSection(".rvb_version", standardBlock()));
+  EXPECT_EQ(versionInfoOf(wide(program.string())), standardBlock());
+}
+
 TEST(VersionResource, FilesWithoutAVersionResourceGiveSizeZero) {
   const TemporaryDirectory folder;
   std::string damaged = standardBlock();
@@ -102,6 +112,8 @@ TEST(VersionResource, FilesWithoutAVersionResourceGiveSizeZero) {
       {"not a PE file", "#!/bin/sh\necho not an image\n"},
       {"truncated image", peFileWithResource(standardBlock()).substr(0, 0x180)},
       {"damaged block", peFileWithResource(damaged)},
+      {"program without a version section", elfFileWithSection(".rodata", standardBlock())},
+      {"program with a damaged block", elfFileWithSection(".rvb_version", damaged)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

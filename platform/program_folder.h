@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The path of `fileName` in the folder of the running program's own file (links to the program
+// resolved). A name that holds a folder already comes back unchanged, and so does any name when
+// the program's own path cannot be read.
+std::string besideTheRunningProgram(const std::string& fileName);
+
+}  // namespace platform
