@@ -8,8 +8,8 @@
 
 #include <boost/function.hpp>
 
+#include "gui/assessment_function_copy.h"
 #include "gui/link_label_highlighting.h"
-#include "gui/m_assess_function.h"
 #include "gui/window_services.h"
 
 class LinkLabel;

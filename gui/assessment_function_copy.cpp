@@ -1,4 +1,4 @@
-#include "gui/m_assess_function.h"
+#include "gui/assessment_function_copy.h"
 
 MAssessFunction::MAssessFunction(const boost::function<void()>& fn)
     : _fn(std::make_unique<boost::function<void()>>(fn)) {}
