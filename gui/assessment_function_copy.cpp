@@ -1,8 +1,8 @@
 #include "gui/assessment_function_copy.h"
 
-MAssessFunction::MAssessFunction(const boost::function<void()>& fn)
+AssessmentFunctionCopy::AssessmentFunctionCopy(const boost::function<void()>& fn)
     : _fn(std::make_unique<boost::function<void()>>(fn)) {}
 
-void MAssessFunction::run() {
+void AssessmentFunctionCopy::run() {
   if (_fn && !_fn->empty()) (*_fn)();
 }

@@ -62,7 +62,7 @@ class UiWindow : public QWidget {
   void setProgressAreaVisible(bool visible);
   QString GetTavloReadyVersion() const;
 
-  MAssessFunction fn;
+  AssessmentFunctionCopy fn;
   QString _responseFilePath;
   std::optional<LinkLabelHighlighting> llHighlighting;
   WindowServices services_;
