@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -17,6 +16,7 @@
 
 #include "platform/display/socket_connection.h"
 #include "tests/e2e/background_process.h"
+#include "tests/e2e/display_windows.h"
 #include "tests/e2e/xvfb_display.h"
 #include "tests/support/refusing_port.h"
 #include "tests/support/run_program.h"
@@ -29,7 +29,6 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 
 const boost::filesystem::path kProgramDirectory = RVB_BIN_DIR;
 const char kTimeout[] = "/usr/bin/timeout";
-const char kXdotool[] = "/usr/bin/xdotool";
 const char kWindowTitle[] = "Veltrane Platform Check";
 const char kFallbackLine[] = "Unable to load User interface.  Using console instead\n";
 constexpr int kMainWindowWidth = 859;
@@ -48,18 +47,10 @@ std::string contentOf(const boost::filesystem::path& file) {
   return content.str();
 }
 
-// A window on the display: its id and its place on the screen.
-struct WindowPlace {
-  std::string id;
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-
-  bool isMainWindow() const { return width == kMainWindowWidth && height == kMainWindowHeight; }
-  double centreX() const { return x + width / 2.0; }
-  double centreY() const { return y + height / 2.0; }
-};
+// Message boxes may carry the window's title, so the main window is told by its size.
+bool isMainWindow(const WindowPlace& window) {
+  return window.width == kMainWindowWidth && window.height == kMainWindowHeight;
+}
 
 // A Unix socket that stands in for a display server's: bound but never listening (nobody
 // serves it), or listening but never answering.
@@ -129,59 +120,11 @@ class WindowModeTest : public testing::Test {
     return std::make_unique<BackgroundProcess>(kProgramDirectory / "Rvb_Check", arguments, options);
   }
 
-  ProgramResult xdotool(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(), {"60", kXdotool});
-    return runProgram(
-        kTimeout, arguments, work_.path(),
-        {{"DISPLAY", display_.name()}, {"XAUTHORITY", display_.authorityFile().string()}});
-  }
-
-  std::vector<WindowPlace> visibleWindows(const std::string& title) const {
-    std::vector<WindowPlace> windows;
-    std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).out);
-    for (std::string id; std::getline(ids, id);) {
-      WindowPlace window{id};
-      std::istringstream geometry(xdotool({"getwindowgeometry", "--shell", id}).out);
-      for (std::string line; std::getline(geometry, line);) {
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string name = line.substr(0, equals);
-        const int value = std::atoi(line.c_str() + equals + 1);
-        if (name == "X") window.x = value;
-        if (name == "Y") window.y = value;
-        if (name == "WIDTH") window.width = value;
-        if (name == "HEIGHT") window.height = value;
-      }
-      windows.push_back(window);
-    }
-    return windows;
-  }
-
-  // Waits for a visible window with exactly this title that `wanted` picks; nullopt when none
-  // shows within a minute.
-  template <typename Predicate>
-  std::optional<WindowPlace> waitForWindow(const std::string& title, Predicate wanted) const {
-    constexpr int kAttempts = 600;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      for (const WindowPlace& window : visibleWindows(title)) {
-        if (wanted(window)) return window;
-      }
-      usleep(100'000);
-    }
-    return std::nullopt;
-  }
-
-  // Message boxes may carry the window's title, so the main window is told by its size.
   std::optional<WindowPlace> waitForMainWindow() const {
-    return waitForWindow(kWindowTitle, [](const WindowPlace& w) { return w.isMainWindow(); });
+    return windows_.waitFor(kWindowTitle, isMainWindow);
   }
   std::optional<WindowPlace> waitForMessageBox(const std::string& title) const {
-    return waitForWindow(title, [](const WindowPlace& w) { return !w.isMainWindow(); });
-  }
-
-  // Presses Return in the message box, which dismisses it.
-  void dismiss(const WindowPlace& box) const {
-    xdotool({"windowfocus", "--sync", box.id, "key", "Return"});
+    return windows_.waitFor(title, [](const WindowPlace& w) { return !isMainWindow(w); });
   }
 
   // Clicks the close button until the checker has ended; its exit status, or nullopt when it
@@ -191,7 +134,8 @@ class WindowModeTest : public testing::Test {
     constexpr int kClicks = 60;
     constexpr int kChecksPerClick = 10;
     for (int click = 0; click < kClicks; ++click) {
-      xdotool({"mousemove", "--window", window.id, kCloseButtonX, kCloseButtonY, "click", "1"});
+      windows_.xdotool(
+          {"mousemove", "--window", window.id, kCloseButtonX, kCloseButtonY, "click", "1"});
       for (int check = 0; check < kChecksPerClick; ++check) {
         if (const auto status = checker.exitStatus()) return status;
         usleep(50'000);
@@ -208,6 +152,7 @@ class WindowModeTest : public testing::Test {
   }
 
   XvfbDisplay display_;
+  DisplayWindows windows_{display_};
   TemporaryDirectory work_;
 };
 
@@ -275,7 +220,7 @@ TEST_F(WindowModeTest, EveryMessageBoxSitsOverTheWindowWhichThenClosesCleanly) {
     EXPECT_LE(std::abs(box->centreX() - window->centreX()), kUnseenFrameWidth + 1);
     EXPECT_LE(std::abs(box->centreY() - window->centreY()), kUnseenFrameHeight + 1);
 
-    dismiss(*box);
+    windows_.pressReturn(*box);
     EXPECT_EQ(closeWithCloseButton(*window, *checker), 0) << checkerErrors();
     EXPECT_EQ(checkerOutput(), c.expectedOutput);
   }
