@@ -259,11 +259,12 @@ void UiWindow::DisplayXmlCompatibilityResponse() {
   try {
     reader = std::make_unique<TavloCompatibility>(_responseFilePath);
   } catch (const std::exception& error) {
-    services_.showMessage(this, QString::fromStdString(error.what()), kErrorTitle);
+    services_.showMessage(this, QMessageBox::NoIcon, QString::fromStdString(error.what()),
+                          kErrorTitle);
     return;
   }
   if (NeedNewTavloVersion(reader->GetCompatiblityServerVersion(), GetTavloReadyVersion())) {
-    services_.showMessage(this, kUpgradeMessage, kWindowTitle);
+    services_.showMessage(this, QMessageBox::NoIcon, kUpgradeMessage, kWindowTitle);
     pictureBoxCheckAgain->hide();
     pictureBoxClose->show();
     pictureBoxAbout->show();

@@ -1,6 +1,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -30,6 +31,10 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 const boost::filesystem::path kProgramDirectory = RVB_BIN_DIR;
 const char kTimeout[] = "/usr/bin/timeout";
 const char kWindowTitle[] = "Veltrane Platform Check";
+const char kMessageTitle[] = "Veltrane Platform Check ";
+const char kServerUnreachable[] =
+    "Veltrane Enterprise Check server can not be reached at this time, please contact your "
+    "Quillon sales/support and forward results.xml (in same directory as Rvb_Check.exe)";
 const char kFallbackLine[] = "Unable to load User interface.  Using console instead\n";
 constexpr int kMainWindowWidth = 859;
 constexpr int kMainWindowHeight = 515;
@@ -45,6 +50,16 @@ std::string contentOf(const boost::filesystem::path& file) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+// The lines of the checker's information messages in `errors`, without the toolkit's notes.
+std::string informationMessageLines(const std::string& errors) {
+  std::istringstream in(errors);
+  std::string messages;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(std::string(kMessageTitle) + ": ")) messages += line + "\n";
+  }
+  return messages;
 }
 
 // Message boxes may carry the window's title, so the main window is told by its size.
@@ -126,6 +141,11 @@ class WindowModeTest : public testing::Test {
   std::optional<WindowPlace> waitForMessageBox(const std::string& title) const {
     return windows_.waitFor(title, [](const WindowPlace& w) { return !isMainWindow(w); });
   }
+  bool messageBoxShown(const std::string& title) const {
+    const std::vector<WindowPlace> shown = windows_.visible(title);
+    return std::any_of(shown.begin(), shown.end(),
+                       [](const WindowPlace& w) { return !isMainWindow(w); });
+  }
 
   // Clicks the close button until the checker has ended; its exit status, or nullopt when it
   // does not end. The button shows only once the response is on screen, and clicks made
@@ -194,35 +214,46 @@ TEST_F(WindowModeTest, EveryMessageBoxSitsOverTheWindowWhichThenClosesCleanly) {
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
-    const char* boxTitle;
+    std::vector<std::string> boxTitles;  // in the order the boxes come up
     std::string expectedOutput;
+    std::string expectedErrors;  // the information messages among them
   };
   const Case cases[] = {
-      {"empty saved response", {"-i", "empty.xml"}, "Error", "Xml result saved to \n"},
+      {"empty saved response", {"-i", "empty.xml"}, {"Error"}, "Xml result saved to \n", ""},
+      // The reason first, then what the window makes of the empty answer.
       {"no answer from an unreachable server",
-       {"--url=" + unreachable.url()},
-       "Error",
-       finalLine()},
+       {"-r", unreachable.url()},
+       {kMessageTitle, "Error"},
+       finalLine(),
+       std::string(kMessageTitle) + ": " + kServerUnreachable + "\n"},
       {"server asks for a newer client",
        {"-i", "newer.xml"},
-       kWindowTitle,
-       "Xml result saved to \n"},
+       {kWindowTitle},
+       "Xml result saved to \n",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto checker = startChecker(c.arguments);
     const auto window = waitForMainWindow();
     ASSERT_TRUE(window) << checkerOutput() << checkerErrors();
-    const auto box = waitForMessageBox(c.boxTitle);
-    ASSERT_TRUE(box) << checkerOutput() << checkerErrors();
-    // Owned by the window: centred on it, up to the room the toolkit leaves for a frame it
-    // cannot see without a window manager.
-    EXPECT_LE(std::abs(box->centreX() - window->centreX()), kUnseenFrameWidth + 1);
-    EXPECT_LE(std::abs(box->centreY() - window->centreY()), kUnseenFrameHeight + 1);
+    for (std::size_t i = 0; i < c.boxTitles.size(); ++i) {
+      SCOPED_TRACE(c.boxTitles[i]);
+      const auto box = waitForMessageBox(c.boxTitles[i]);
+      ASSERT_TRUE(box) << checkerOutput() << checkerErrors();
+      for (std::size_t later = i + 1; later < c.boxTitles.size(); ++later) {
+        EXPECT_FALSE(messageBoxShown(c.boxTitles[later])) << "before " << c.boxTitles[i];
+      }
+      // Owned by the window: centred on it, up to the room the toolkit leaves for a frame it
+      // cannot see without a window manager.
+      EXPECT_LE(std::abs(box->centreX() - window->centreX()), kUnseenFrameWidth + 1);
+      EXPECT_LE(std::abs(box->centreY() - window->centreY()), kUnseenFrameHeight + 1);
+      windows_.pressReturn(*box);
+    }
 
-    windows_.pressReturn(*box);
     EXPECT_EQ(closeWithCloseButton(*window, *checker), 0) << checkerErrors();
     EXPECT_EQ(checkerOutput(), c.expectedOutput);
+    EXPECT_EQ(informationMessageLines(checkerErrors()), c.expectedErrors);
   }
 }
 
