@@ -7,6 +7,9 @@
 
 #include "platform/dynamic_library.h"
 
+// The window library, loaded by its path beside the running program.
+inline constexpr const char* kWindowLibraryName = "libGui.so";
+
 // The exports of the window library as the checker calls them, looked up by plain name.
 using ShowUiWindowFunction = void(boost::function<void()>& func, const std::string& responseFile);
 using SetStatusLabelFunction = void(const std::string& msg);
