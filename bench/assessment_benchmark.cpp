@@ -9,8 +9,8 @@
 
 #include "assessment/assessment_controller.h"
 #include "assessment/submission_request.h"
+#include "checker/collection_plan.h"
 #include "ids/id_resolver.h"
-#include "inspection/collection_plan.h"
 #include "platform/wmi/snapshot/scoped_snapshot.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "checker/driver.h"
 
 #include <iostream>
+#include <optional>
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
@@ -8,14 +9,10 @@
 #include "checker/window_library.h"
 #include "platform/console_window.h"
 #include "platform/dynamic_library.h"
+#include "platform/information_message.h"
 #include "platform/wmi/com.h"
 
 namespace {
-
-template <typename Function>
-Function* exportOf(const platform::DynamicLibrary& library, const char* name) {
-  return reinterpret_cast<Function*>(library.symbol(name));
-}
 
 void installConsolePrinter(boost::shared_ptr<StatusCallback>& statusCallback) {
   statusCallback = boost::make_shared<StatusCallback>(
@@ -49,6 +46,13 @@ void runInWindow(const platform::DynamicLibrary& library, AssessmentFunction& as
     progressCallback = boost::make_shared<ProgressCallback>(
         [setStatusProgressBar](const std::int32_t& total, const std::int32_t&,
                                const std::int32_t&) { setStatusProgressBar(total); });
+  }
+  // The run's information messages (an unreachable server) appear over the window, before
+  // what the window then shows of the missing answer. A library without the export leaves them
+  // on the console.
+  std::optional<platform::ScopedInformationMessageBox> messagesOverTheWindow;
+  if (auto* showMessage = exportOf<ShowMessageFunction>(library, "ShowInformationMessage")) {
+    messagesOverTheWindow.emplace(showMessage);
   }
   platform::hideConsoleWindow();
   showUiWindow(assess, configuration.input);

@@ -4,8 +4,7 @@
 #include <string>
 
 #include "checker/run_preparation.h"
-
-inline constexpr const char* kWindowLibraryName = "libGui.so";
+#include "checker/window_library.h"
 
 // The console status printer: the text, a line end, flushed.
 void printStatusLine(std::ostream& out, const std::string& text);

@@ -8,8 +8,8 @@
 
 #include "assessment/assessment_controller.h"
 #include "checker/assess_and_submit.h"
+#include "checker/collection_plan.h"
 #include "ids/id_resolver.h"
-#include "inspection/collection_plan.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <boost/function.hpp>
 
-// The three exports of the window library, found by their plain names.
+// The exports of the window library, found by their plain names.
 #define GUI_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Shows the main window on the calling thread and returns once it has been closed. With
@@ -19,3 +19,8 @@ GUI_EXPORT void SetStatusLabel(const std::string& msg);
 // The first call sets the progress bar to 1 of 0..`iNumTotal`; every later call advances it
 // by one, up to its maximum.
 GUI_EXPORT void SetStatusProgressBar(const std::int32_t& iNumTotal);
+
+// Each shows a modal message box with `title`, `text`, an OK button and an information or a
+// warning icon, over the main window while it is open, and returns once the user has closed it.
+GUI_EXPORT void ShowInformationMessage(const std::string& title, const std::string& text);
+GUI_EXPORT void ShowWarningMessage(const std::string& title, const std::string& text);

@@ -256,11 +256,13 @@ void UiWindow::DisplayXmlCompatibilityResponse() {
   try {
     reader = std::make_unique<TavloCompatibility>(_responseFilePath);
   } catch (const std::exception& error) {
-    services_.showMessage(this, QString::fromStdString(error.what()), kErrorTitle);
+    services_.showMessage(this, QMessageBox::NoIcon, QString::fromStdString(error.what()),
+                          kErrorTitle);
     return;
   }
   if (NeedNewTavloVersion(reader->GetCompatiblityServerVersion(), GetTavloReadyVersion())) {
-    services_.showMessage(this, QString::fromLatin1(kUpgradeMessage), kWindowTitle);
+    services_.showMessage(this, QMessageBox::NoIcon, QString::fromLatin1(kUpgradeMessage),
+                          kWindowTitle);
     pictureBoxCheckAgain->hide();
     pictureBoxClose->show();
     pictureBoxAbout->show();

@@ -8,8 +8,8 @@
 
 #include <boost/function.hpp>
 
+#include "gui/assessment_function_copy.h"
 #include "gui/link_label_highlighting.h"
-#include "gui/m_assess_function.h"
 #include "gui/window_services.h"
 
 class LinkLabel;
@@ -62,7 +62,7 @@ class UiWindow : public QWidget {
   void setProgressAreaVisible(bool visible);
   QString GetTavloReadyVersion() const;
 
-  MAssessFunction fn;
+  AssessmentFunctionCopy fn;
   QString _responseFilePath;
   std::optional<LinkLabelHighlighting> llHighlighting;
   WindowServices services_;

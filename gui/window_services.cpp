@@ -8,8 +8,9 @@
 
 namespace {
 
-void showMessageBox(QWidget* owner, const QString& text, const QString& title) {
-  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, owner);
+void showMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
+                    const QString& title) {
+  QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
   box.exec();
 }
 

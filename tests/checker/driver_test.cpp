@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/information_message.h"
 #include "tests/support/case_name.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scoped_working_directory.h"
@@ -39,6 +40,17 @@ void assessWithoutReport() { std::cout << "assess\n"; }
 
 PreparationOutcome prepareRunWithoutReport(const RunConfiguration&, const RunHandles&) {
   return AssessmentFunction(&assessWithoutReport);
+}
+
+constexpr const char* kMessageTitle = "Veltrane Platform Check ";
+constexpr const char* kServerGone = "server can not be reached";
+
+// An assessment that reports, as the real one does, that no server took the report.
+PreparationOutcome prepareRunWithoutServer(const RunConfiguration&, const RunHandles& handles) {
+  return AssessmentFunction([handles] {
+    handles.reportPath = "./results.xml";
+    platform::showInformationMessage(kMessageTitle, kServerGone);
+  });
 }
 
 PreparationOutcome stopAtPreparation(const RunConfiguration&, const RunHandles&) {
@@ -199,6 +211,53 @@ TEST_F(DriverTest, NoFinalLineWhenTheAssessmentLeftNoReport) {
     EXPECT_EQ(outcome.out, c.expectedOutput);
     EXPECT_EQ(outcome.exitStatus, 0);
   }
+}
+
+TEST_F(DriverTest, InformationMessagesShowOverTheWindowAndAlwaysOnStandardError) {
+  const auto display = displayEnvironment(true);
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string windowLibrary;
+    std::string expectedOutput;  // before the final line
+  } cases[] = {
+      {"window whose library shows message boxes",
+       {},
+       FAKE_WINDOW_LIBRARY_COMPLETE,
+       "ShowUiWindow(NA) begins\nShowInformationMessage(Veltrane Platform Check : server can not "
+       "be reached)\nShowUiWindow ends\n"},
+      {"window whose library has no message box",
+       {},
+       FAKE_WINDOW_LIBRARY_WITHOUT_MESSAGE_BOX,
+       "ShowUiWindow(NA) begins\nShowUiWindow ends\n"},
+      {"console mode", {"-c"}, FAKE_WINDOW_LIBRARY_COMPLETE, ""},
+      {"console after a library without ShowUiWindow",
+       {},
+       FAKE_WINDOW_LIBRARY_WITHOUT_SHOW,
+       "Unable to run User Interface.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+
+    const Outcome outcome = run(c.arguments, &prepareRunWithoutServer, c.windowLibrary);
+
+    EXPECT_EQ(outcome.out, c.expectedOutput + "Xml result saved to " + reportPath() + "\n");
+    EXPECT_EQ(outcome.err, std::string(kMessageTitle) + ": " + kServerGone + "\n");
+  }
+}
+
+TEST_F(DriverTest, InformationMessagesAfterTheWindowStayOnStandardError) {
+  const auto display = displayEnvironment(true);
+  run({}, &prepareRunWithoutServer, FAKE_WINDOW_LIBRARY_COMPLETE);
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  platform::showInformationMessage(kMessageTitle, "late");
+  std::cout.flush();
+  const std::string out = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Veltrane Platform Check : late\n");
 }
 
 TEST_F(DriverTest, FinalLineShowsTheCompleteReportPath) {

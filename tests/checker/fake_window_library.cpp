@@ -27,3 +27,9 @@ EXPORT void SetStatusProgressBar(const std::int32_t& iNumTotal) {
   std::cout << "SetStatusProgressBar(" << iNumTotal << ")\n";
 }
 #endif
+
+#ifdef WITH_INFORMATION_MESSAGE
+EXPORT void ShowInformationMessage(const std::string& title, const std::string& text) {
+  std::cout << "ShowInformationMessage(" << title << ": " << text << ")\n";
+}
+#endif

@@ -1,8 +1,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -17,6 +17,7 @@
 
 #include "platform/display/socket_connection.h"
 #include "tests/e2e/background_process.h"
+#include "tests/e2e/display_windows.h"
 #include "tests/e2e/xvfb_display.h"
 #include "tests/support/refusing_port.h"
 #include "tests/support/run_program.h"
@@ -29,8 +30,11 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 
 const boost::filesystem::path kProgramDirectory = RVB_BIN_DIR;
 const char kTimeout[] = "/usr/bin/timeout";
-const char kXdotool[] = "/usr/bin/xdotool";
 const char kWindowTitle[] = "Veltrane Platform Check";
+const char kMessageTitle[] = "Veltrane Platform Check ";
+const char kServerUnreachable[] =
+    "Veltrane Enterprise Check server can not be reached at this time, please contact your "
+    "Quillon sales/support and forward results.xml (in same directory as Rvb_Check.exe)";
 const char kFallbackLine[] = "Unable to load User interface.  Using console instead\n";
 constexpr int kMainWindowWidth = 859;
 constexpr int kMainWindowHeight = 515;
@@ -48,18 +52,20 @@ std::string contentOf(const boost::filesystem::path& file) {
   return content.str();
 }
 
-// A window on the display: its id and its place on the screen.
-struct WindowPlace {
-  std::string id;
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
+// The lines of the checker's information messages in `errors`, without the toolkit's notes.
+std::string informationMessageLines(const std::string& errors) {
+  std::istringstream in(errors);
+  std::string messages;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(std::string(kMessageTitle) + ": ")) messages += line + "\n";
+  }
+  return messages;
+}
 
-  bool isMainWindow() const { return width == kMainWindowWidth && height == kMainWindowHeight; }
-  double centreX() const { return x + width / 2.0; }
-  double centreY() const { return y + height / 2.0; }
-};
+// Message boxes may carry the window's title, so the main window is told by its size.
+bool isMainWindow(const WindowPlace& window) {
+  return window.width == kMainWindowWidth && window.height == kMainWindowHeight;
+}
 
 // A Unix socket that stands in for a display server's: bound but never listening (nobody
 // serves it), or listening but never answering.
@@ -129,59 +135,16 @@ class WindowModeTest : public testing::Test {
     return std::make_unique<BackgroundProcess>(kProgramDirectory / "Rvb_Check", arguments, options);
   }
 
-  ProgramResult xdotool(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(), {"60", kXdotool});
-    return runProgram(
-        kTimeout, arguments, work_.path(),
-        {{"DISPLAY", display_.name()}, {"XAUTHORITY", display_.authorityFile().string()}});
-  }
-
-  std::vector<WindowPlace> visibleWindows(const std::string& title) const {
-    std::vector<WindowPlace> windows;
-    std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).out);
-    for (std::string id; std::getline(ids, id);) {
-      WindowPlace window{id};
-      std::istringstream geometry(xdotool({"getwindowgeometry", "--shell", id}).out);
-      for (std::string line; std::getline(geometry, line);) {
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string name = line.substr(0, equals);
-        const int value = std::atoi(line.c_str() + equals + 1);
-        if (name == "X") window.x = value;
-        if (name == "Y") window.y = value;
-        if (name == "WIDTH") window.width = value;
-        if (name == "HEIGHT") window.height = value;
-      }
-      windows.push_back(window);
-    }
-    return windows;
-  }
-
-  // Waits for a visible window with exactly this title that `wanted` picks; nullopt when none
-  // shows within a minute.
-  template <typename Predicate>
-  std::optional<WindowPlace> waitForWindow(const std::string& title, Predicate wanted) const {
-    constexpr int kAttempts = 600;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      for (const WindowPlace& window : visibleWindows(title)) {
-        if (wanted(window)) return window;
-      }
-      usleep(100'000);
-    }
-    return std::nullopt;
-  }
-
-  // Message boxes may carry the window's title, so the main window is told by its size.
   std::optional<WindowPlace> waitForMainWindow() const {
-    return waitForWindow(kWindowTitle, [](const WindowPlace& w) { return w.isMainWindow(); });
+    return windows_.waitFor(kWindowTitle, isMainWindow);
   }
   std::optional<WindowPlace> waitForMessageBox(const std::string& title) const {
-    return waitForWindow(title, [](const WindowPlace& w) { return !w.isMainWindow(); });
+    return windows_.waitFor(title, [](const WindowPlace& w) { return !isMainWindow(w); });
   }
-
-  // Presses Return in the message box, which dismisses it.
-  void dismiss(const WindowPlace& box) const {
-    xdotool({"windowfocus", "--sync", box.id, "key", "Return"});
+  bool messageBoxShown(const std::string& title) const {
+    const std::vector<WindowPlace> shown = windows_.visible(title);
+    return std::any_of(shown.begin(), shown.end(),
+                       [](const WindowPlace& w) { return !isMainWindow(w); });
   }
 
   // Clicks the close button until the checker has ended; its exit status, or nullopt when it
@@ -191,7 +154,8 @@ class WindowModeTest : public testing::Test {
     constexpr int kClicks = 60;
     constexpr int kChecksPerClick = 10;
     for (int click = 0; click < kClicks; ++click) {
-      xdotool({"mousemove", "--window", window.id, kCloseButtonX, kCloseButtonY, "click", "1"});
+      windows_.xdotool(
+          {"mousemove", "--window", window.id, kCloseButtonX, kCloseButtonY, "click", "1"});
       for (int check = 0; check < kChecksPerClick; ++check) {
         if (const auto status = checker.exitStatus()) return status;
         usleep(50'000);
@@ -208,6 +172,7 @@ class WindowModeTest : public testing::Test {
   }
 
   XvfbDisplay display_;
+  DisplayWindows windows_{display_};
   TemporaryDirectory work_;
 };
 
@@ -249,35 +214,46 @@ TEST_F(WindowModeTest, EveryMessageBoxSitsOverTheWindowWhichThenClosesCleanly) {
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
-    const char* boxTitle;
+    std::vector<std::string> boxTitles;  // in the order the boxes come up
     std::string expectedOutput;
+    std::string expectedErrors;  // the information messages among them
   };
   const Case cases[] = {
-      {"empty saved response", {"-i", "empty.xml"}, "Error", "Xml result saved to \n"},
+      {"empty saved response", {"-i", "empty.xml"}, {"Error"}, "Xml result saved to \n", ""},
+      // The reason first, then what the window makes of the empty answer.
       {"no answer from an unreachable server",
-       {"--url=" + unreachable.url()},
-       "Error",
-       finalLine()},
+       {"-r", unreachable.url()},
+       {kMessageTitle, "Error"},
+       finalLine(),
+       std::string(kMessageTitle) + ": " + kServerUnreachable + "\n"},
       {"server asks for a newer client",
        {"-i", "newer.xml"},
-       kWindowTitle,
-       "Xml result saved to \n"},
+       {kWindowTitle},
+       "Xml result saved to \n",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto checker = startChecker(c.arguments);
     const auto window = waitForMainWindow();
     ASSERT_TRUE(window) << checkerOutput() << checkerErrors();
-    const auto box = waitForMessageBox(c.boxTitle);
-    ASSERT_TRUE(box) << checkerOutput() << checkerErrors();
-    // Owned by the window: centred on it, up to the room the toolkit leaves for a frame it
-    // cannot see without a window manager.
-    EXPECT_LE(std::abs(box->centreX() - window->centreX()), kUnseenFrameWidth + 1);
-    EXPECT_LE(std::abs(box->centreY() - window->centreY()), kUnseenFrameHeight + 1);
+    for (std::size_t i = 0; i < c.boxTitles.size(); ++i) {
+      SCOPED_TRACE(c.boxTitles[i]);
+      const auto box = waitForMessageBox(c.boxTitles[i]);
+      ASSERT_TRUE(box) << checkerOutput() << checkerErrors();
+      for (std::size_t later = i + 1; later < c.boxTitles.size(); ++later) {
+        EXPECT_FALSE(messageBoxShown(c.boxTitles[later])) << "before " << c.boxTitles[i];
+      }
+      // Owned by the window: centred on it, up to the room the toolkit leaves for a frame it
+      // cannot see without a window manager.
+      EXPECT_LE(std::abs(box->centreX() - window->centreX()), kUnseenFrameWidth + 1);
+      EXPECT_LE(std::abs(box->centreY() - window->centreY()), kUnseenFrameHeight + 1);
+      windows_.pressReturn(*box);
+    }
 
-    dismiss(*box);
     EXPECT_EQ(closeWithCloseButton(*window, *checker), 0) << checkerErrors();
     EXPECT_EQ(checkerOutput(), c.expectedOutput);
+    EXPECT_EQ(informationMessageLines(checkerErrors()), c.expectedErrors);
   }
 }
 

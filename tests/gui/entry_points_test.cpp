@@ -21,6 +21,8 @@
 static_assert(std::is_same_v<decltype(ShowUiWindow), ShowUiWindowFunction>);
 static_assert(std::is_same_v<decltype(SetStatusLabel), SetStatusLabelFunction>);
 static_assert(std::is_same_v<decltype(SetStatusProgressBar), SetStatusProgressBarFunction>);
+static_assert(std::is_same_v<decltype(ShowInformationMessage), ShowMessageFunction>);
+static_assert(std::is_same_v<decltype(ShowWarningMessage), ShowMessageFunction>);
 
 namespace {
 
@@ -43,6 +45,20 @@ Control* windowControl(const char* name) {
   return window == nullptr ? nullptr : window->findChild<Control*>(QString::fromLatin1(name));
 }
 
+// A message box as the user saw it.
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon;
+  QString ownerName;  // empty without an owner
+};
+
+std::string describe(const QList<SeenBox>& boxes) {
+  QStringList lines;
+  for (const SeenBox& box : boxes) lines.append(box.title + ": " + box.text);
+  return lines.join("; ").toStdString();
+}
+
 // Closes the main window once it shows its close button, in the given way; counts the closes
 // so the test can tell that ShowUiWindow returned only afterwards. Dismisses and keeps any
 // message box, which would otherwise wait for a user.
@@ -53,7 +69,9 @@ class WindowCloser {
   explicit WindowCloser(Way way) {
     poll_.callOnTimeout([this, way] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        messageBoxes_.append(box->text());
+        QWidget* owner = box->parentWidget();
+        messageBoxes_.append({box->windowTitle(), box->text(), box->icon(),
+                              owner == nullptr ? QString() : owner->objectName()});
         box->done(QMessageBox::Ok);
         return;
       }
@@ -70,12 +88,12 @@ class WindowCloser {
   }
 
   int closes() const { return closes_; }
-  const QStringList& messageBoxes() const { return messageBoxes_; }
+  const QList<SeenBox>& messageBoxes() const { return messageBoxes_; }
 
  private:
   QTimer poll_;
   int closes_ = 0;
-  QStringList messageBoxes_;
+  QList<SeenBox> messageBoxes_;
 };
 
 class EntryPointsTest : public testing::Test {
@@ -118,7 +136,7 @@ TEST_F(EntryPointsTest, AssessmentUpdatesStatusAndProgressLiveAndRunsOnce) {
 
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(closer.closes(), 1);
-  EXPECT_TRUE(closer.messageBoxes().isEmpty()) << closer.messageBoxes().join("; ").toStdString();
+  EXPECT_TRUE(closer.messageBoxes().isEmpty()) << describe(closer.messageBoxes());
   ASSERT_EQ(steps.size(), 15u);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(i);
@@ -139,11 +157,62 @@ TEST_F(EntryPointsTest, NamedResponseFileIsShownWithoutRunningTheAssessment) {
 
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(closer.closes(), 1);
-  EXPECT_TRUE(closer.messageBoxes().isEmpty()) << closer.messageBoxes().join("; ").toStdString();
+  EXPECT_TRUE(closer.messageBoxes().isEmpty()) << describe(closer.messageBoxes());
   EXPECT_EQ(mainWindow(), nullptr) << "the window is released when ShowUiWindow returns";
   // A late status call finds no window and does nothing.
   SetStatusLabel("[OK] late task");
   SetStatusProgressBar(12);
+}
+
+TEST_F(EntryPointsTest, InformationMessageOfTheRunShowsOverTheWindowBeforeTheErrorBox) {
+  const std::string title = "Veltrane Platform Check ";
+  const std::string text =
+      "Veltrane Enterprise Check server can not be reached at this time, please contact your "
+      "Quillon sales/support and forward results.xml (in same directory as Rvb_Check.exe)";
+  // As after an unreachable server: the message, and an empty answer left behind.
+  boost::function<void()> assess = [&] {
+    ShowInformationMessage(title, text);
+    work_.writeFile("response.xml", "");
+  };
+  WindowCloser closer(WindowCloser::Way::CloseButton);
+
+  ShowUiWindow(assess, "NA");
+
+  const QList<SeenBox>& boxes = closer.messageBoxes();
+  ASSERT_EQ(boxes.size(), 2) << describe(boxes);
+  EXPECT_EQ(boxes[0].title.toStdString(), title);
+  EXPECT_EQ(boxes[0].text.toStdString(), text);
+  EXPECT_EQ(boxes[0].icon, QMessageBox::Information);
+  EXPECT_EQ(boxes[0].ownerName, "UiWindow");
+  EXPECT_EQ(boxes[1].title, "Error");
+  EXPECT_TRUE(boxes[1].text.startsWith("XML format error on load of compatibility response. "))
+      << boxes[1].text.toStdString();
+  EXPECT_EQ(closer.closes(), 1);
+}
+
+TEST_F(EntryPointsTest, MessageBoxWithoutTheWindowStandsAlone) {
+  const struct {
+    const char* name;
+    ShowMessageFunction* show;
+    QMessageBox::Icon icon;
+  } cases[] = {
+      {"information", &ShowInformationMessage, QMessageBox::Information},
+      {"warning", &ShowWarningMessage, QMessageBox::Warning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowCloser closer(WindowCloser::Way::CloseButton);
+
+    c.show("Veltrane Platform Check", "No salesforce record (sfdc.xml)\nKeep yours in the folder.");
+
+    const QList<SeenBox>& boxes = closer.messageBoxes();
+    ASSERT_EQ(boxes.size(), 1) << describe(boxes);
+    EXPECT_EQ(boxes[0].title, "Veltrane Platform Check");
+    EXPECT_EQ(boxes[0].text, "No salesforce record (sfdc.xml)\nKeep yours in the folder.");
+    EXPECT_EQ(boxes[0].icon, c.icon);
+    EXPECT_EQ(boxes[0].ownerName, "");
+    EXPECT_EQ(closer.closes(), 0);
+  }
 }
 
 }  // namespace

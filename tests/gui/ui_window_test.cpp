@@ -44,6 +44,7 @@ std::string response(const std::string& version, const std::string& linkText) {
 
 struct ShownMessage {
   QWidget* owner;
+  QMessageBox::Icon icon;
   QString text;
   QString title;
 };
@@ -52,11 +53,12 @@ class UiWindowTest : public testing::Test {
  protected:
   std::unique_ptr<UiWindow> makeWindow(const QString& responseFilePath,
                                        const boost::function<void()>& assess = {}) {
-    WindowServices services{[this](QWidget* owner, const QString& text, const QString& title) {
-                              messages_.push_back({owner, text, title});
-                            },
-                            [this](const QUrl& address) { opened_.push_back(address); },
-                            [] { return QStringLiteral("3, 0, 0, 0"); }};
+    WindowServices services{
+        [this](QWidget* owner, QMessageBox::Icon icon, const QString& text, const QString& title) {
+          messages_.push_back({owner, icon, text, title});
+        },
+        [this](const QUrl& address) { opened_.push_back(address); },
+        [] { return QStringLiteral("3, 0, 0, 0"); }};
     return std::make_unique<UiWindow>(assess, responseFilePath, services);
   }
 
@@ -176,6 +178,7 @@ TEST_F(UiWindowTest, UnreadableResponseShowsTheErrorBoxAndNoVerdict) {
         << messages_[0].text.toStdString();
     EXPECT_GT(messages_[0].text.size(), qsizetype(std::string(c.expectedStart).size()));
     EXPECT_EQ(messages_[0].title, "Error");
+    EXPECT_EQ(messages_[0].icon, QMessageBox::NoIcon);
     EXPECT_EQ(messages_[0].owner, window.get());
     expectEndState(*window, false);
     EXPECT_TRUE(control(*window, "rowPanel")->findChildren<QWidget*>().isEmpty());
@@ -190,6 +193,7 @@ TEST_F(UiWindowTest, NewerServerAsksForAnUpgradeInsteadOfShowingTheVerdict) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, kUpgradeMessage);
   EXPECT_EQ(messages_[0].title, "Veltrane Platform Check");
+  EXPECT_EQ(messages_[0].icon, QMessageBox::NoIcon);
   EXPECT_EQ(messages_[0].owner, window.get());
   expectEndState(*window, false);
   EXPECT_EQ(window->findChild<QWidget*>("linkLabelDynamic0"), nullptr);
@@ -197,26 +201,39 @@ TEST_F(UiWindowTest, NewerServerAsksForAnUpgradeInsteadOfShowingTheVerdict) {
 }
 
 TEST(DesktopServices, MessageBoxIsModalAndCentredOnItsOwner) {
-  QWidget owner;
-  owner.setGeometry(200, 150, 859, 515);
-  owner.show();
-  QString seen;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    seen = box->windowTitle() + ": " + box->text();
-    EXPECT_EQ(box->parentWidget(), &owner);
-    EXPECT_NE(box->windowModality(), Qt::NonModal);
-    // Up to the room the toolkit leaves for a frame that no window manager reports.
-    const QPoint offset = owner.frameGeometry().center() - box->frameGeometry().center();
-    EXPECT_LE(std::abs(offset.x()), 11);
-    EXPECT_LE(std::abs(offset.y()), 41);
-    box->done(QMessageBox::Ok);
-  });
+  const struct {
+    const char* name;
+    QMessageBox::Icon icon;
+    QString title;
+  } cases[] = {
+      {"the window's own box", QMessageBox::NoIcon, QStringLiteral("Error")},
+      {"the checker's information message", QMessageBox::Information,
+       QStringLiteral("Veltrane Platform Check ")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget owner;
+    owner.setGeometry(200, 150, 859, 515);
+    owner.show();
+    QString seen;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      seen = box->windowTitle() + ": " + box->text();
+      EXPECT_EQ(box->icon(), c.icon);
+      EXPECT_EQ(box->parentWidget(), &owner);
+      EXPECT_NE(box->windowModality(), Qt::NonModal);
+      // Up to the room the toolkit leaves for a frame that no window manager reports.
+      const QPoint offset = owner.frameGeometry().center() - box->frameGeometry().center();
+      EXPECT_LE(std::abs(offset.x()), 11);
+      EXPECT_LE(std::abs(offset.y()), 41);
+      box->done(QMessageBox::Ok);
+    });
 
-  desktopServices().showMessage(&owner, QStringLiteral("Unable to load"), QStringLiteral("Error"));
+    desktopServices().showMessage(&owner, c.icon, QStringLiteral("Unable to load"), c.title);
 
-  EXPECT_EQ(seen, "Error: Unable to load");
+    EXPECT_EQ(seen, c.title + ": Unable to load");
+  }
 }
 
 TEST_F(UiWindowTest, AboutButtonOpensOneMoreDialogEachTime) {

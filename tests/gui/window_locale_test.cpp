@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "assessment/assessment_controller.h"
+#include "checker/collection_plan.h"
 #include "gui/entry_points.h"
 #include "ids/id_resolver.h"
-#include "inspection/collection_plan.h"
 #include "platform/wmi/linux/linux_wmi_provider.h"
 #include "platform/wmi/wmi_provider_registry.h"
 #include "tests/platform/linux/laptop_machine.h"

@@ -207,7 +207,8 @@ TEST_F(InstalledPackageTest, EveryInstallationHoldsTheProgramFolderAndTheMenuFil
   for (const Installation& installation : installations()) {
     SCOPED_TRACE(installation.name);
     EXPECT_TRUE(fs::is_regular_file(installation.launcher));
-    for (const char* file : {"Rvb_Check", "libGui.so", "pciids.xml", "usbids.xml", "sfdc.xml"}) {
+    for (const char* file :
+         {"Rvb_Check", "Rvb_Notice", "libGui.so", "pciids.xml", "usbids.xml", "sfdc.xml"}) {
       SCOPED_TRACE(file);
       EXPECT_TRUE(fs::is_regular_file(installation.programFolder / file));
     }

@@ -1,4 +1,4 @@
-#include "inspection/collection_plan.h"
+#include "checker/collection_plan.h"
 
 #include <string>
 #include <vector>

@@ -6,9 +6,9 @@
 
 // The window's own copy of the caller's assessment function, so that nothing refers to the
 // caller's object once the window has been built.
-class MAssessFunction {
+class AssessmentFunctionCopy {
  public:
-  explicit MAssessFunction(const boost::function<void()>& fn);
+  explicit AssessmentFunctionCopy(const boost::function<void()>& fn);
 
   // Calls the copy once; does nothing when the copy is empty.
   void run();
