@@ -350,6 +350,30 @@ TEST_F(LauncherTest, ServiceAndCheckerEndWithAnInterruptedLauncher) {
   }
 }
 
+TEST_F(LauncherTest, ServiceEndsWithALauncherKilledOutright) {
+  const Installation& installation = debInstallation();
+  TemporaryDirectory folder;
+  fs::copy_file(RVB_SAMPLE_SALESFORCE_FILE, folder.path() / "sfdc.xml");
+  const fs::path service = fs::canonical(installation.launcher.parent_path() / kService);
+  const fs::path checker = fs::canonical(installation.programFolder / "Rvb_Check");
+
+  // A window that nobody sees keeps the run going, and the launcher gets no chance to stop
+  // anything. Whether the service is still there is asked before the script closes the window,
+  // which is the user's to close and which keeps this test's output open.
+  const ProgramResult run =
+      runProgram("/bin/sh",
+                 {"-c",
+                  "\"$0\" >/dev/null 2>&1 & sleep 2; kill -KILL $!; sleep 1;"
+                  " pgrep -f -- \"^$1\" >/dev/null && echo service still running;"
+                  " pkill -TERM -f -- \"^$2\"; exit 0",
+                  installation.launcher.string(), service.string(), checker.string()},
+                 folder.path(), {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", std::nullopt}});
+
+  EXPECT_EQ(run.exitStatus, 0) << describe(run);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(fs::exists(folder.path() / "results.xml")) << "the run was under way";
+}
+
 TEST_F(LauncherTest, ServiceThatCannotStartLeavesTheRunToTheDefaultServer) {
   // An installation whose service is missing.
   TemporaryDirectory copy;

@@ -1,5 +1,6 @@
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <boost/asio/io_context.hpp>
@@ -9,6 +10,7 @@
 
 #include "tools/compatibility_server/answer_policy.h"
 #include "tools/compatibility_server/compatibility_server.h"
+#include "tools/compatibility_server/input_close_watch.h"
 
 namespace options = boost::program_options;
 
@@ -21,7 +23,8 @@ int main(int argc, char* argv[]) {
       "port,p", options::value(&port)->default_value(0), "port to listen on; 0 picks a free one")(
       "address,a", options::value(&address)->default_value("127.0.0.1"), "address to listen on")(
       "policy", options::value(&policyName)->default_value("assess"),
-      "answer policy: assess, upgrade, not-found, malformed, silent");
+      "answer policy: assess, upgrade, not-found, malformed, silent")(
+      "stop-when-input-closes", "stop once standard input reaches its end");
   options::variables_map values;
   try {
     options::store(options::parse_command_line(argc, argv, description), values);
@@ -46,6 +49,8 @@ int main(int argc, char* argv[]) {
     CompatibilityServer server(eventLoop, endpoint, *policy, &std::cout);
     boost::asio::signal_set stopSignals(eventLoop, SIGINT, SIGTERM);
     stopSignals.async_wait([&](const boost::system::error_code&, int) { eventLoop.stop(); });
+    std::optional<InputCloseWatch> inputWatch;
+    if (values.count("stop-when-input-closes") != 0) inputWatch.emplace(eventLoop);
     // Scripts read the port from this first line.
     std::cout << "Listening on " << server.endpoint() << " with policy " << policyName << std::endl;
     eventLoop.run();
