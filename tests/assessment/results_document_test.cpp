@@ -334,6 +334,10 @@ TEST(ResultsDocument, SalesforceTextReadsBackAsWritten) {
 // Windows programs label the record with what is at hand, not with what it is: it is read as
 // what its bytes are, and no text is lost for a wrong label.
 TEST(ResultsDocument, SalesforceRecordIsReadAsWhatItsBytesAre) {
+  // "<Account><Name>é</Name></Account>" in UTF-16, little end first, after its byte-order mark.
+  static constexpr char kUtf16Record[] =
+      "\xFF\xFE<\0A\0c\0c\0o\0u\0n\0t\0>\0<\0N\0a\0m\0e\0>\0\xE9\0<\0/\0N\0a"
+      "\0m\0e\0>\0<\0/\0A\0c\0c\0o\0u\0n\0t\0>\0";
   const std::string account = "<Account><Name>";
   const std::string end = "</Name></Account>";
   const struct Case {
@@ -343,10 +347,7 @@ TEST(ResultsDocument, SalesforceRecordIsReadAsWhatItsBytesAre) {
   } cases[] = {
       {"UTF-16 declared over ASCII, as a writer to a string declares it",
        "<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n" + account + "Acme Ltd" + end, "Acme Ltd"},
-      {"UTF-16 with its byte-order mark",
-       std::string("\xFF\xFE<\0A\0c\0c\0o\0u\0n\0t\0>\0<\0N\0a\0m\0e\0>\0\xE9\0<\0/\0N\0a"
-                   "\0m\0e\0>\0<\0/\0A\0c\0c\0o\0u\0n\0t\0>\0",
-                   70),
+      {"UTF-16 with its byte-order mark", std::string(kUtf16Record, sizeof kUtf16Record - 1),
        "\xC3\xA9"},
       {"ISO-8859-1 declared over Windows-1252 quotes and euro sign",
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + account + "\x93" + "Acme\x94 \x80" + end,
