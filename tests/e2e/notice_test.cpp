@@ -37,24 +37,13 @@ std::string contentOf(const boost::filesystem::path& file) {
 
 class NoticeTest : public testing::Test {
  protected:
-  // A desktop session on the test's own display, with `changes` made to it.
-  Environment desktop(const Environment& changes = {}) const {
-    Environment environment = {{"DISPLAY", display_.name()},
-                               {"XAUTHORITY", display_.authorityFile().string()},
-                               {"QT_QPA_PLATFORM", std::nullopt},
-                               {"WAYLAND_DISPLAY", std::nullopt},
-                               {"XDG_SESSION_TYPE", std::nullopt}};
-    for (const auto& [name, value] : changes) environment[name] = value;
-    return environment;
-  }
-
   // Rvb_Notice on the test's display (changed by `changes`), waited for; never more than a
   // minute, as a box that stays up would wait for ever.
   ProgramResult runNotice(const std::vector<std::string>& arguments,
                           const Environment& changes) const {
     std::vector<std::string> timed{"60", kNotice.string()};
     timed.insert(timed.end(), arguments.begin(), arguments.end());
-    return runProgram("/usr/bin/timeout", timed, work_.path(), desktop(changes));
+    return runProgram("/usr/bin/timeout", timed, work_.path(), display_.session(changes));
   }
 
   XvfbDisplay display_;
@@ -125,7 +114,7 @@ TEST_F(NoticeTest, BoxStaysUpUntilReturnIsPressed) {
     SCOPED_TRACE(c.name);
     BackgroundProcess::Options options;
     options.workingDirectory = work_.path();
-    options.environment = desktop();
+    options.environment = display_.session();
     options.outputFile = work_.path() / "notice.out";
     options.errorFile = work_.path() / "notice.err";
     BackgroundProcess notice(kNotice, c.arguments, options);

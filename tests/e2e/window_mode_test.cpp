@@ -114,22 +114,11 @@ class WindowModeTest : public testing::Test {
     boost::filesystem::copy_file(RVB_SAMPLE_SALESFORCE_FILE, work_.path() / "sfdc.xml");
   }
 
-  // A desktop session on the test's own display, with `changes` made to it.
-  Environment desktop(const Environment& changes = {}) const {
-    Environment environment = {{"DISPLAY", display_.name()},
-                               {"XAUTHORITY", display_.authorityFile().string()},
-                               {"QT_QPA_PLATFORM", std::nullopt},
-                               {"WAYLAND_DISPLAY", std::nullopt},
-                               {"XDG_SESSION_TYPE", std::nullopt}};
-    for (const auto& [name, value] : changes) environment[name] = value;
-    return environment;
-  }
-
   // The checker in window mode on the test's own display.
   std::unique_ptr<BackgroundProcess> startChecker(const std::vector<std::string>& arguments) {
     BackgroundProcess::Options options;
     options.workingDirectory = work_.path();
-    options.environment = desktop();
+    options.environment = display_.session();
     options.outputFile = work_.path() / "checker.out";
     options.errorFile = work_.path() / "checker.err";
     return std::make_unique<BackgroundProcess>(kProgramDirectory / "Rvb_Check", arguments, options);
@@ -286,7 +275,7 @@ TEST_F(WindowModeTest, WhereNoWindowCanStartTheWholeRunTakesPlaceOnTheConsole) {
     SCOPED_TRACE(c.name);
     const ProgramResult run = runProgram(
         kTimeout, {"120", (kProgramDirectory / "Rvb_Check").string(), "--url=" + server.url()},
-        work_.path(), desktop(c.changes));
+        work_.path(), display_.session(c.changes));
 
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with(kFallbackLine)) << run.out;

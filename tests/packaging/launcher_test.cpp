@@ -411,11 +411,8 @@ TEST_F(LauncherTest, MenuEntryOnADesktopShowsTheVerdictOfTheBundledRules) {
   ASSERT_EQ(*exec, "Exec=" + kPackage + " --new-folder");
   BackgroundProcess::Options options;
   options.workingDirectory = home.path();
-  options.environment = {
-      {"HOME", home.path().string()},    {"XDG_DATA_HOME", std::nullopt},
-      {"DISPLAY", display.name()},       {"XAUTHORITY", display.authorityFile().string()},
-      {"QT_QPA_PLATFORM", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
-      {"XDG_SESSION_TYPE", std::nullopt}};
+  options.environment =
+      display.session({{"HOME", home.path().string()}, {"XDG_DATA_HOME", std::nullopt}});
   options.outputFile = logs.path() / "out";
   options.errorFile = logs.path() / "err";
   std::vector<std::string> command = offlineCommand(installation, {"--new-folder"});

@@ -33,16 +33,7 @@ ProgramResult runInTerminal(const boost::filesystem::path& program,
   const pid_t child = forkpty(&master.fd, nullptr, nullptr, nullptr);
   if (child < 0) throw std::runtime_error("forkpty failed");
   if (child == 0) {
-    for (const auto& [name, value] : environment) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-    if (chdir(workingDirectory.c_str()) != 0) _exit(126);
-    execv(argv[0], argv.data());
-    _exit(127);
+    execInChild(argv.data(), workingDirectory, environment);
   }
 
   // Reading ends with an error once the program has closed its side of the terminal.

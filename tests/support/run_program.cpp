@@ -27,6 +27,20 @@ struct Pipe {
 
 }  // namespace
 
+void execInChild(char* const argv[], const boost::filesystem::path& workingDirectory,
+                 const std::map<std::string, std::optional<std::string>>& environment) {
+  for (const auto& [name, value] : environment) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+  if (chdir(workingDirectory.c_str()) != 0) _exit(126);
+  execv(argv[0], argv);
+  _exit(127);
+}
+
 ProgramResult runProgram(const boost::filesystem::path& program,
                          const std::vector<std::string>& arguments,
                          const boost::filesystem::path& workingDirectory,
@@ -44,16 +58,7 @@ ProgramResult runProgram(const boost::filesystem::path& program,
   if (child == 0) {
     dup2(out.ends[1], STDOUT_FILENO);
     dup2(err.ends[1], STDERR_FILENO);
-    for (const auto& [name, value] : environment) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-    if (chdir(workingDirectory.c_str()) != 0) _exit(126);
-    execv(argv[0], argv.data());
-    _exit(127);
+    execInChild(argv.data(), workingDirectory, environment);
   }
   out.closeEnd(1);
   err.closeEnd(1);
