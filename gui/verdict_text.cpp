@@ -2,7 +2,7 @@
 
 #include <QList>
 #include <QStringList>
-#include <ranges>
+#include <iterator>
 
 #include "gui/response_outline.h"
 #include "gui/tavlo_compatibility.h"
@@ -146,20 +146,33 @@ class VerdictWriter {
   QString text_;
 };
 
+// A sequence read from its last element to its first. (The standard library's reversed view does
+// not compile with the clang of the fuzzing build.)
+template <typename Sequence>
+struct Reversed {
+  const Sequence& sequence;
+  auto begin() const { return std::rbegin(sequence); }
+  auto end() const { return std::rend(sequence); }
+};
+template <typename Sequence>
+Reversed<Sequence> reversed(const Sequence& sequence) {
+  return {sequence};
+}
+
 // The devices of one sub-category that are not plainly compatible, as the window lists them
 // from the top: the last in the response first.
 QList<Device> devicesToShow(const TavloCompatibility& reader, const QString& category,
                             const QString& subCategory) {
   QList<Device> shown;
   const QList<Device> devices = reader.GetDevices(category, subCategory);
-  for (const Device& device : devices | std::views::reverse) {
+  for (const Device& device : reversed(devices)) {
     if (device.CompatibleStatusCode != kPlainlyCompatible) shown.append(device);
   }
   return shown;
 }
 
 void writeCategories(const TavloCompatibility& reader, VerdictWriter& out) {
-  for (const HardwareCategory& category : kHardwareCategories | std::views::reverse) {
+  for (const HardwareCategory& category : reversed(kHardwareCategories)) {
     QString wording;
     const eTavloCompatible code = reader.GetCompatibility(category.name, wording);
     out.item({}, verdictMarker(code),
@@ -169,9 +182,9 @@ void writeCategories(const TavloCompatibility& reader, VerdictWriter& out) {
 
 void writeDevices(const TavloCompatibility& reader, VerdictWriter& out) {
   bool headed = false;
-  for (const HardwareCategory& category : kHardwareCategories | std::views::reverse) {
+  for (const HardwareCategory& category : reversed(kHardwareCategories)) {
     const QString categoryText = reader.GetCategoryDisplayText(category.name);
-    for (const char* subCategory : category.subCategories | std::views::reverse) {
+    for (const char* subCategory : reversed(category.subCategories)) {
       const QString path = QString(category.name) + u'/' + subCategory;
       const QList<Device> devices = devicesToShow(reader, category.name, subCategory);
       if (devices.isEmpty()) continue;
