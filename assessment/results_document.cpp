@@ -26,12 +26,14 @@ const std::string kAnsiEncoding = kEncodingPrefix + kAnsiCodePage;
 
 // XML 1.0 allows no control character but tab, line feed and carriage return, not even as a
 // character reference, and device strings do carry them; one would make the report unreadable.
-// Under the checker's own code page the five bytes it leaves undefined are unreadable too.
+// Under the checker's own code page the five bytes it leaves undefined are unreadable too; under
+// the OEM code pages a system may report, the delete byte reads as a control character (850
+// maps it to U+001A).
 bool isForbiddenInXml(char c, bool ansiCodePage) {
   const auto byte = static_cast<unsigned char>(c);
   if (byte < 0x20) return byte != '\t' && byte != '\n' && byte != '\r';
-  return ansiCodePage &&
-         (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D);
+  if (!ansiCodePage) return byte == 0x7F;
+  return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
 }
 
 void replaceForbiddenCharacters(pt::ptree& node, bool ansiCodePage) {

@@ -59,15 +59,15 @@ bool isWellFormed(const std::string& report) {
   return document != nullptr;
 }
 
-// A text as the report writes it: control characters XML forbids, and under the checker's code
-// page the five bytes it leaves undefined, become "?".
+// A text as the report writes it: control characters XML forbids, under the checker's code page
+// the five bytes it leaves undefined, and under another the delete byte, become "?".
 std::string narrowed(std::string text, bool ansiCodePage) {
   for (char& c : text) {
     const auto byte = static_cast<unsigned char>(c);
     const bool control = byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
     const bool undefined =
         byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
-    if (control || (ansiCodePage && undefined)) c = '?';
+    if (control || (ansiCodePage ? undefined : byte == 0x7F)) c = '?';
   }
   return text;
 }
