@@ -17,9 +17,10 @@ int sequenceLength(unsigned char lead) {
   return 0;
 }
 
-// The character at `position` and the length of its sequence, or nothing for a byte that starts
-// no character.
-std::optional<std::pair<wchar_t, int>> characterAt(std::string_view utf8, std::size_t position) {
+}  // namespace
+
+std::optional<std::pair<wchar_t, int>> utf8CharacterAt(std::string_view utf8,
+                                                       std::size_t position) {
   const auto lead = static_cast<unsigned char>(utf8[position]);
   const int length = sequenceLength(lead);
   if (length == 0 || position + length > utf8.size()) return std::nullopt;
@@ -38,14 +39,12 @@ std::optional<std::pair<wchar_t, int>> characterAt(std::string_view utf8, std::s
   return std::pair(static_cast<wchar_t>(codePoint), length);
 }
 
-}  // namespace
-
 std::wstring wideFromUtf8(std::string_view utf8) {
   std::wstring wide;
   wide.reserve(utf8.size());
   std::size_t position = 0;
   while (position < utf8.size()) {
-    const auto character = characterAt(utf8, position);
+    const auto character = utf8CharacterAt(utf8, position);
     wide.push_back(character ? character->first : kReplacement);
     position += character ? character->second : 1;
   }
@@ -55,7 +54,7 @@ std::wstring wideFromUtf8(std::string_view utf8) {
 bool isUtf8(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size()) {
-    const auto character = characterAt(text, position);
+    const auto character = utf8CharacterAt(text, position);
     if (!character) return false;
     position += character->second;
   }
