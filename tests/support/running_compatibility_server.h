@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -9,15 +10,23 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "tools/compatibility_server/compatibility_server.h"
+#include "tools/compatibility_server/rules_file.h"
 
-// The reference compatibility server on a free loopback port, served by a thread of its own
-// until the object goes away. Tests that use it link rvb_compatibility_server.
+// The rules the package installs.
+inline std::shared_ptr<const CompatibilityRules> bundledRules() {
+  return std::make_shared<const CompatibilityRules>(readRulesFile(RVB_DEFAULT_RULES_FILE));
+}
+
+// The reference compatibility server on a free loopback port with the bundled rules, served by a
+// thread of its own until the object goes away. Tests that use it link rvb_compatibility_server.
 class RunningCompatibilityServer {
  public:
   explicit RunningCompatibilityServer(AnswerPolicy policy = AnswerPolicy::assess)
+      : RunningCompatibilityServer(ServiceOptions{policy}) {}
+  explicit RunningCompatibilityServer(const ServiceOptions& options)
       : server_(eventLoop_,
                 boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0),
-                policy, &log_),
+                bundledRules(), options, &log_),
         thread_([this] { eventLoop_.run(); }) {}
   ~RunningCompatibilityServer() {
     eventLoop_.stop();
@@ -26,6 +35,7 @@ class RunningCompatibilityServer {
   RunningCompatibilityServer(const RunningCompatibilityServer&) = delete;
   RunningCompatibilityServer& operator=(const RunningCompatibilityServer&) = delete;
 
+  unsigned short port() const { return server_.endpoint().port(); }
   // "127.0.0.1:<port>", the form the checker's --url takes.
   std::string url() const { return "127.0.0.1:" + std::to_string(server_.endpoint().port()); }
 

@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <boost/algorithm/string/trim.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/read.hpp>
@@ -13,6 +16,7 @@
 #include <boost/beast/http/write.hpp>
 
 #include "tools/compatibility_server/request_refused.h"
+#include "tools/compatibility_server/store/report_store.h"
 #include "tools/compatibility_server/submission_answer.h"
 
 namespace {
@@ -50,31 +54,50 @@ Response refusal(const Request& request, unsigned status, const std::string& rea
                       reason + "\n");
 }
 
-Response answer(const Request& request, AnswerPolicy policy) {
-  if (policy == AnswerPolicy::notFound) return refusal(request, 404, "Not Found");
-  if (request.target() != kSubmissionPath) return refusal(request, 404, "Not Found");
+// Now in UTC, to the second: "2026-12-18T10:22:33Z".
+std::string utcNow() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+// What a request gets: an answer at once, or a report to keep before its answer goes out.
+struct Outcome {
+  Response response;
+  std::optional<ReportRecord> toKeep;
+};
+
+Outcome answer(const Request& request, AnswerPolicy policy, const CompatibilityRules& rules) {
+  if (policy == AnswerPolicy::notFound) return {refusal(request, 404, "Not Found"), {}};
+  if (request.target() != kSubmissionPath) return {refusal(request, 404, "Not Found"), {}};
   if (request.method() != http::verb::post) {
     Response response = refusal(request, 405, "Only POST is accepted");
     response.set(http::field::allow, "POST");
-    return response;
+    return {std::move(response), {}};
   }
   if (policy == AnswerPolicy::malformed) {
-    return makeResponse(request, http::status::ok, "text/xml", kMalformedAnswer);
+    return {makeResponse(request, http::status::ok, "text/xml", kMalformedAnswer), {}};
   }
   const char* version = policy == AnswerPolicy::upgrade ? kUpgradeServerVersion : kServerVersion;
   try {
-    return makeResponse(
-        request, http::status::ok, "text/xml; charset=utf-8",
-        answerSubmission(std::string(request[http::field::content_type]), request.body(), version));
+    ReportRecord record = answerSubmission(std::string(request[http::field::content_type]),
+                                           request.body(), version, rules);
+    Response response =
+        makeResponse(request, http::status::ok, "text/xml; charset=utf-8", record.answer);
+    return {std::move(response), std::move(record)};
   } catch (const RequestRefused& refused) {
-    return refusal(request, refused.status(), refused.what());
+    return {refusal(request, refused.status(), refused.what()), {}};
   }
 }
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, AnswerPolicy policy, std::ostream* log)
-      : stream_(std::move(socket)), policy_(policy), log_(log) {}
+  Session(tcp::socket socket, const ServiceOptions& options,
+          std::shared_ptr<const CompatibilityRules> rules, std::ostream* log)
+      : stream_(std::move(socket)), options_(options), rules_(std::move(rules)), log_(log) {}
 
   void start() {
     parser_.body_limit(kLargestRequest);
@@ -91,13 +114,37 @@ class Session : public std::enable_shared_from_this<Session> {
     const Request& request = parser_.get();
     const std::string line =
         std::string(request.method_string()) + " " + std::string(request.target()) + " -> ";
-    if (policy_ == AnswerPolicy::silent) {
+    if (options_.policy == AnswerPolicy::silent) {
       note(line + "no answer");
       stream_.expires_after(kSilenceTimeLimit);
       return drainUntilClosed();
     }
-    response_ = answer(request, policy_);
-    std::string outcome = line + std::to_string(response_.result_int());
+    Outcome outcome = answer(request, options_.policy, *rules_);
+    response_ = std::move(outcome.response);
+    line_ = line;
+    if (!outcome.toKeep || options_.store == nullptr) return send();
+    // The answer leaves only once the report is committed, so an answered report is never lost.
+    outcome.toKeep->receivedAt = utcNow();
+    error_code ignored;
+    outcome.toKeep->remoteAddress = stream_.socket().remote_endpoint(ignored).address().to_string();
+    options_.store->keep(std::move(*outcome.toKeep),
+                         [self = shared_from_this()](const std::optional<std::string>& failure) {
+                           boost::asio::post(self->stream_.get_executor(),
+                                             [self, failure] { self->onKept(failure); });
+                         });
+  }
+
+  void onKept(const std::optional<std::string>& failure) {
+    if (failure) {
+      response_ =
+          refusal(parser_.get(), 503, "The report could not be stored; send it again later");
+      note(line_ + "not stored: " + *failure);
+    }
+    send();
+  }
+
+  void send() {
+    std::string outcome = line_ + std::to_string(response_.result_int());
     if (response_.result() != http::status::ok) {
       outcome += " " + boost::algorithm::trim_right_copy(response_.body());
     }
@@ -132,7 +179,9 @@ class Session : public std::enable_shared_from_this<Session> {
   boost::beast::flat_buffer buffer_;
   http::request_parser<http::string_body> parser_;
   Response response_;
-  AnswerPolicy policy_;
+  std::string line_;
+  ServiceOptions options_;
+  std::shared_ptr<const CompatibilityRules> rules_;
   std::ostream* log_;
   char scratch_[512];
 };
@@ -140,9 +189,10 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 CompatibilityServer::CompatibilityServer(boost::asio::io_context& eventLoop,
-                                         const tcp::endpoint& endpoint, AnswerPolicy policy,
-                                         std::ostream* log)
-    : acceptor_(eventLoop, endpoint), policy_(policy), log_(log) {
+                                         const tcp::endpoint& endpoint,
+                                         std::shared_ptr<const CompatibilityRules> rules,
+                                         ServiceOptions options, std::ostream* log)
+    : acceptor_(eventLoop, endpoint), rules_(std::move(rules)), options_(options), log_(log) {
   accept();
 }
 
@@ -153,10 +203,14 @@ void CompatibilityServer::stop() {
   acceptor_.close(ignored);
 }
 
+void CompatibilityServer::replaceRules(std::shared_ptr<const CompatibilityRules> rules) {
+  rules_ = std::move(rules);
+}
+
 void CompatibilityServer::accept() {
   acceptor_.async_accept([this](const error_code& error, tcp::socket socket) {
     if (error) return;
-    std::make_shared<Session>(std::move(socket), policy_, log_)->start();
+    std::make_shared<Session>(std::move(socket), options_, rules_, log_)->start();
     accept();
   });
 }

@@ -1,19 +1,31 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
 #include "tools/compatibility_server/answer_policy.h"
+#include "tools/compatibility_server/compatibility_rules.h"
 
-// The reference compatibility server: accepts connections on `endpoint` (port 0 picks a free
-// one), reads each HTTP request whole and answers it by `policy`, one request per connection.
-// Runs while the caller runs `eventLoop`; writes one line per request to `log` when given.
+class ReportStore;
+
+struct ServiceOptions {
+  AnswerPolicy policy = AnswerPolicy::assess;
+  // Where answered reports are kept; nothing is kept without one.
+  ReportStore* store = nullptr;
+};
+
+// The compatibility service: accepts connections on `endpoint` (port 0 picks a free one), reads
+// each HTTP request whole and answers it by `options.policy`, one request per connection,
+// judging reports by `rules`. With a store, a report is answered only once it is kept. Runs
+// while the caller runs `eventLoop`; writes one line per request to `log` when given.
 class CompatibilityServer {
  public:
   CompatibilityServer(boost::asio::io_context& eventLoop,
-                      const boost::asio::ip::tcp::endpoint& endpoint, AnswerPolicy policy,
+                      const boost::asio::ip::tcp::endpoint& endpoint,
+                      std::shared_ptr<const CompatibilityRules> rules, ServiceOptions options,
                       std::ostream* log = nullptr);
   CompatibilityServer(const CompatibilityServer&) = delete;
   CompatibilityServer& operator=(const CompatibilityServer&) = delete;
@@ -22,11 +34,14 @@ class CompatibilityServer {
   boost::asio::ip::tcp::endpoint endpoint() const;
   // Stops accepting; exchanges under way run to their end.
   void stop();
+  // Judges the requests read from now on by `rules`; call it on the event loop's thread.
+  void replaceRules(std::shared_ptr<const CompatibilityRules> rules);
 
  private:
   void accept();
 
   boost::asio::ip::tcp::acceptor acceptor_;
-  AnswerPolicy policy_;
+  std::shared_ptr<const CompatibilityRules> rules_;
+  ServiceOptions options_;
   std::ostream* log_;
 };
