@@ -22,7 +22,7 @@ inline std::shared_ptr<const CompatibilityRules> bundledRules() {
 class RunningCompatibilityServer {
  public:
   explicit RunningCompatibilityServer(AnswerPolicy policy = AnswerPolicy::assess)
-      : RunningCompatibilityServer(ServiceOptions{policy}) {}
+      : RunningCompatibilityServer(answering(policy)) {}
   explicit RunningCompatibilityServer(const ServiceOptions& options)
       : server_(eventLoop_,
                 boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0),
@@ -40,6 +40,12 @@ class RunningCompatibilityServer {
   std::string url() const { return "127.0.0.1:" + std::to_string(server_.endpoint().port()); }
 
  private:
+  static ServiceOptions answering(AnswerPolicy policy) {
+    ServiceOptions options;
+    options.policy = policy;
+    return options;
+  }
+
   boost::asio::io_context eventLoop_;
   std::ostringstream log_;
   CompatibilityServer server_;

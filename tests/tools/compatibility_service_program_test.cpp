@@ -85,4 +85,44 @@ TEST(ServiceProgram, WithoutRulesNamedTheBuildFoldersCopyOfThePackagedRulesJudge
   EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 1.0 of 2026-12-18.");
 }
 
+// The pages show the whole fleet: a service that other machines reach must have a page token.
+TEST(ServiceProgram, ListeningBeyondLoopbackNeedsAPageToken) {
+  TemporaryDirectory folder;
+  const auto token = folder.writeFile("token", "  tok3n\n");
+  const auto emptyToken = folder.writeFile("empty token", "\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitStatus;  // -1: still running
+    std::string error;
+  } cases[] = {
+      {"all addresses, no token",
+       {"--address", "0.0.0.0"},
+       2,
+       "listening on 0.0.0.0 reaches other machines: name a page token with --page-token\n"},
+      {"all IPv6 addresses, no token",
+       {"--address", "::"},
+       2,
+       "listening on :: reaches other machines: name a page token with --page-token\n"},
+      {"a token file without a token",
+       {"--address", "0.0.0.0", "--page-token", emptyToken.string()},
+       1,
+       "the page token cannot be used: " + emptyToken.string() + ": holds no token\n"},
+      {"all addresses with a token",
+       {"--address", "0.0.0.0", "--page-token", token.string()},
+       -1,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServiceProgram service(c.arguments, folder.path());
+    if (c.exitStatus < 0) {
+      EXPECT_TRUE(service.waitForOutput("Listening on 0.0.0.0:")) << service.errors();
+      continue;
+    }
+    EXPECT_EQ(service.waitForExit(), c.exitStatus);
+    EXPECT_EQ(service.errors(), c.error);
+  }
+}
+
 }  // namespace

@@ -35,7 +35,7 @@ using ReportStoreTest = StoreEngineTest;
 
 TEST_P(ReportStoreTest, KeepsEachAnsweredReportWithItsAnswerIdentityAndVerdicts) {
   ReportStore store(url_);
-  RunningCompatibilityServer server(ServiceOptions{AnswerPolicy::assess, &store});
+  RunningCompatibilityServer server(keepingIn(&store));
   const struct {
     const char* machine;
     const char* uuid;
@@ -79,7 +79,7 @@ TEST_P(ReportStoreTest, KeepsEachAnsweredReportWithItsAnswerIdentityAndVerdicts)
 
 TEST_P(ReportStoreTest, AMachineThatReportsAgainKeepsBothReportsAndTheLaterOneIsItsLatest) {
   ReportStore store(url_);
-  RunningCompatibilityServer server(ServiceOptions{AnswerPolicy::assess, &store});
+  RunningCompatibilityServer server(keepingIn(&store));
   const std::string report = recordedReport("failing_machine");
 
   ASSERT_EQ(submit(server, report).status, 200u);
@@ -95,7 +95,7 @@ TEST_P(ReportStoreTest, AMachineThatReportsAgainKeepsBothReportsAndTheLaterOneIs
 // answers again once the database takes reports again.
 TEST_P(ReportStoreTest, AReportTheDatabaseRefusesIsAnswered503AndLeavesNothing) {
   ReportStore store(url_);
-  RunningCompatibilityServer server(ServiceOptions{AnswerPolicy::assess, &store});
+  RunningCompatibilityServer server(keepingIn(&store));
   if (GetParam() == Engine::sqlite) {
     database().execute(
         "CREATE TRIGGER refuse BEFORE INSERT ON reports BEGIN SELECT RAISE(ABORT, 'disk full'); "

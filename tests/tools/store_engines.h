@@ -7,8 +7,18 @@
 
 #include "tests/support/temporary_directory.h"
 #include "tests/support/temporary_postgresql.h"
+#include "tools/compatibility_server/compatibility_server.h"
 #include "tools/compatibility_server/store/database.h"
 #include "tools/compatibility_server/store/database_url.h"
+
+// A service that keeps its reports in `store`, with pages behind `pageToken` when given.
+inline ServiceOptions keepingIn(ReportStore* store,
+                                std::optional<std::string> pageToken = std::nullopt) {
+  ServiceOptions options;
+  options.store = store;
+  options.pageToken = std::move(pageToken);
+  return options;
+}
 
 // The engines every store test runs on: SQLite in a temporary folder, and PostgreSQL started by
 // the test (skipped, with the reason, where it cannot run).

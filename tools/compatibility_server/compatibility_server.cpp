@@ -15,6 +15,8 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include "tools/compatibility_server/fleet/fleet_request.h"
+#include "tools/compatibility_server/page_access.h"
 #include "tools/compatibility_server/request_refused.h"
 #include "tools/compatibility_server/store/report_store.h"
 #include "tools/compatibility_server/submission_answer.h"
@@ -64,22 +66,56 @@ std::string utcNow() {
   return text;
 }
 
-// What a request gets: an answer at once, or a report to keep before its answer goes out.
+// What a request gets: an answer at once, a report to keep before its answer goes out, or a page
+// to read from the store.
 struct Outcome {
   Response response;
   std::optional<ReportRecord> toKeep;
+  std::optional<PageRequest> page;
 };
 
-Outcome answer(const Request& request, AnswerPolicy policy, const CompatibilityRules& rules) {
-  if (policy == AnswerPolicy::notFound) return {refusal(request, 404, "Not Found"), {}};
-  if (request.target() != kSubmissionPath) return {refusal(request, 404, "Not Found"), {}};
+Outcome pageOutcome(const Request& request, const ServiceOptions& options) {
+  try {
+    auto page = pageRequestOf(std::string_view(request.target().data(), request.target().size()));
+    if (!page) return {refusal(request, 404, "Not Found"), {}, {}};
+    if (request.method() != http::verb::get) {
+      Response response = refusal(request, 405, "Only GET is accepted");
+      response.set(http::field::allow, "GET");
+      return {std::move(response), {}, {}};
+    }
+    if (options.pageToken) {
+      const auto authorization = request[http::field::authorization];
+      if (!bearerMatches(std::string_view(authorization.data(), authorization.size()),
+                         *options.pageToken)) {
+        Response response = refusal(request, 401, "A page token is needed");
+        response.set(http::field::www_authenticate,
+                     "Bearer realm=\"veltrane-compatibility-server\"");
+        return {std::move(response), {}, {}};
+      }
+    }
+    if (options.store == nullptr) {
+      return {refusal(request, 404, "This service keeps no reports: it runs without --database"),
+              {},
+              {}};
+    }
+    return {Response{}, {}, std::move(page)};
+  } catch (const RequestRefused& refused) {
+    return {refusal(request, refused.status(), refused.what()), {}, {}};
+  }
+}
+
+Outcome answer(const Request& request, const ServiceOptions& options,
+               const CompatibilityRules& rules) {
+  const AnswerPolicy policy = options.policy;
+  if (policy == AnswerPolicy::notFound) return {refusal(request, 404, "Not Found"), {}, {}};
+  if (request.target() != kSubmissionPath) return pageOutcome(request, options);
   if (request.method() != http::verb::post) {
     Response response = refusal(request, 405, "Only POST is accepted");
     response.set(http::field::allow, "POST");
-    return {std::move(response), {}};
+    return {std::move(response), {}, {}};
   }
   if (policy == AnswerPolicy::malformed) {
-    return {makeResponse(request, http::status::ok, "text/xml", kMalformedAnswer), {}};
+    return {makeResponse(request, http::status::ok, "text/xml", kMalformedAnswer), {}, {}};
   }
   const char* version = policy == AnswerPolicy::upgrade ? kUpgradeServerVersion : kServerVersion;
   try {
@@ -87,9 +123,9 @@ Outcome answer(const Request& request, AnswerPolicy policy, const CompatibilityR
                                            request.body(), version, rules);
     Response response =
         makeResponse(request, http::status::ok, "text/xml; charset=utf-8", record.answer);
-    return {std::move(response), std::move(record)};
+    return {std::move(response), std::move(record), {}};
   } catch (const RequestRefused& refused) {
-    return {refusal(request, refused.status(), refused.what()), {}};
+    return {refusal(request, refused.status(), refused.what()), {}, {}};
   }
 }
 
@@ -119,9 +155,10 @@ class Session : public std::enable_shared_from_this<Session> {
       stream_.expires_after(kSilenceTimeLimit);
       return drainUntilClosed();
     }
-    Outcome outcome = answer(request, options_.policy, *rules_);
+    Outcome outcome = answer(request, options_, *rules_);
     response_ = std::move(outcome.response);
     line_ = line;
+    if (outcome.page) return readPage(*outcome.page);
     if (!outcome.toKeep || options_.store == nullptr) return send();
     // The answer leaves only once the report is committed, so an answered report is never lost.
     outcome.toKeep->receivedAt = utcNow();
@@ -132,6 +169,29 @@ class Session : public std::enable_shared_from_this<Session> {
                            boost::asio::post(self->stream_.get_executor(),
                                              [self, failure] { self->onKept(failure); });
                          });
+  }
+
+  // Pages are read on the store's reading thread, so a long export holds up no other client.
+  void readPage(const PageRequest& page) {
+    auto self = shared_from_this();
+    options_.store->read(
+        [self, page](Database& database) {
+          PageContent content = renderPage(database, page);
+          boost::asio::post(self->stream_.get_executor(),
+                            [self, content = std::move(content)] { self->onPage(content); });
+        },
+        [self](const std::string& reason) {
+          boost::asio::post(self->stream_.get_executor(), [self, reason] {
+            self->note(self->line_ + "page not read: " + reason);
+            self->onPage({503, "text/plain; charset=utf-8", "The reports cannot be read now\n"});
+          });
+        });
+  }
+
+  void onPage(const PageContent& content) {
+    response_ = makeResponse(parser_.get(), static_cast<http::status>(content.status),
+                             content.contentType, content.body);
+    send();
   }
 
   void onKept(const std::optional<std::string>& failure) {
@@ -145,7 +205,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void send() {
     std::string outcome = line_ + std::to_string(response_.result_int());
-    if (response_.result() != http::status::ok) {
+    if (response_.result() != http::status::ok &&
+        response_[http::field::content_type].starts_with("text/plain")) {
       outcome += " " + boost::algorithm::trim_right_copy(response_.body());
     }
     note(outcome);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -13,8 +15,10 @@ class ReportStore;
 
 struct ServiceOptions {
   AnswerPolicy policy = AnswerPolicy::assess;
-  // Where answered reports are kept; nothing is kept without one.
+  // Where answered reports are kept, and what the pages show; nothing is kept without one.
   ReportStore* store = nullptr;
+  // With a token, pages and exports need "Authorization: Bearer <token>"; submissions never.
+  std::optional<std::string> pageToken;
 };
 
 // The compatibility service: accepts connections on `endpoint` (port 0 picks a free one), reads

@@ -12,6 +12,7 @@
 #include "tools/compatibility_server/answer_policy.h"
 #include "tools/compatibility_server/compatibility_server.h"
 #include "tools/compatibility_server/installed_rules.h"
+#include "tools/compatibility_server/page_access.h"
 #include "tools/compatibility_server/rules_file.h"
 #include "tools/compatibility_server/store/report_store.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
   std::string policyName;
   std::string rulesFile;
   std::string databaseUrl;
+  std::string pageTokenFile;
   description.add_options()("help,h", "show this help")(
       "port,p", options::value(&port)->default_value(0), "port to listen on; 0 picks a free one")(
       "address,a", options::value(&address)->default_value("127.0.0.1"), "address to listen on")(
@@ -58,6 +60,9 @@ int main(int argc, char* argv[]) {
       "database", options::value(&databaseUrl),
       "keep every answered report: a path or sqlite:PATH for SQLite, postgresql://... or a libpq "
       "connection string for PostgreSQL; without it nothing is kept")(
+      "page-token", options::value(&pageTokenFile),
+      "file holding the token that pages and exports require as \"Authorization: Bearer "
+      "<token>\"; needed to listen beyond loopback")(
       "policy", options::value(&policyName)->default_value("assess"),
       "answer policy: assess, upgrade, not-found, malformed, silent");
   options::variables_map values;
@@ -89,6 +94,29 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
+  ServiceOptions serviceOptions;
+  serviceOptions.policy = *policy;
+  if (!pageTokenFile.empty()) {
+    try {
+      serviceOptions.pageToken = readPageToken(pageTokenFile);
+    } catch (const std::runtime_error& error) {
+      std::cerr << "the page token cannot be used: " << error.what() << std::endl;
+      return 1;
+    }
+  }
+  boost::system::error_code addressError;
+  const auto listenAddress = boost::asio::ip::make_address(address, addressError);
+  if (addressError) {
+    std::cerr << "not an address: " << address << "\n" << description << std::endl;
+    return 2;
+  }
+  // The pages show every machine of the fleet: beyond this machine only behind a token.
+  if (!serviceOptions.pageToken && !reachesOnlyThisMachine(listenAddress)) {
+    std::cerr << "listening on " << address
+              << " reaches other machines: name a page token with --page-token" << std::endl;
+    return 2;
+  }
+
   std::unique_ptr<ReportStore> store;
   if (!databaseUrl.empty()) {
     try {
@@ -101,8 +129,9 @@ int main(int argc, char* argv[]) {
 
   boost::asio::io_context eventLoop;
   try {
-    const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address(address), port);
-    CompatibilityServer server(eventLoop, endpoint, rules, {*policy, store.get()}, &std::cout);
+    serviceOptions.store = store.get();
+    const boost::asio::ip::tcp::endpoint endpoint(listenAddress, port);
+    CompatibilityServer server(eventLoop, endpoint, rules, serviceOptions, &std::cout);
     boost::asio::signal_set stopSignals(eventLoop, SIGINT, SIGTERM);
     stopSignals.async_wait([&](const boost::system::error_code&, int) { eventLoop.stop(); });
     boost::asio::signal_set hangup(eventLoop, SIGHUP);

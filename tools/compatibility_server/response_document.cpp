@@ -9,20 +9,6 @@ namespace {
 
 using boost::property_tree::ptree;
 
-const char* verdictText(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::compatible:
-      return "Compatible";
-    case Verdict::compatibleWithRemark:
-      return "Compatible, see notes";
-    case Verdict::undetermined:
-      return "Undetermined";
-    case Verdict::notCompatible:
-      return "Not compatible";
-  }
-  return "Undetermined";
-}
-
 ptree compatibility(Verdict verdict) {
   ptree element(verdictText(verdict));
   element.put("<xmlattr>.status", statusWord(verdict));

@@ -18,6 +18,20 @@ const char* statusWord(Verdict verdict) {
   return "unknown";
 }
 
+const char* verdictText(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::compatible:
+      return "Compatible";
+    case Verdict::compatibleWithRemark:
+      return "Compatible, see notes";
+    case Verdict::undetermined:
+      return "Undetermined";
+    case Verdict::notCompatible:
+      return "Not compatible";
+  }
+  return "Undetermined";
+}
+
 std::optional<Verdict> verdictOfStatusWord(std::string_view word) {
   for (const Verdict verdict : {Verdict::compatible, Verdict::compatibleWithRemark,
                                 Verdict::undetermined, Verdict::notCompatible}) {

@@ -13,5 +13,9 @@ Verdict worse(Verdict left, Verdict right);
 // "yes", "next", "unknown" or "no".
 const char* statusWord(Verdict verdict);
 
+// The wording shown with a verdict: "Compatible", "Compatible, see notes", "Undetermined",
+// "Not compatible".
+const char* verdictText(Verdict verdict);
+
 // The verdict a status word names; nullopt for any other text.
 std::optional<Verdict> verdictOfStatusWord(std::string_view word);
