@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -8,6 +9,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 
 #include "tools/compatibility_server/compatibility_server.h"
 #include "tools/compatibility_server/rules_file.h"
@@ -36,6 +38,13 @@ class RunningCompatibilityServer {
   RunningCompatibilityServer& operator=(const RunningCompatibilityServer&) = delete;
 
   unsigned short port() const { return server_.endpoint().port(); }
+  // What the server has logged so far.
+  std::string log() {
+    // The log is written on the server's thread: read it there.
+    std::promise<std::string> text;
+    boost::asio::post(eventLoop_, [&] { text.set_value(log_.str()); });
+    return text.get_future().get();
+  }
   // "127.0.0.1:<port>", the form the checker's --url takes.
   std::string url() const { return "127.0.0.1:" + std::to_string(server_.endpoint().port()); }
 

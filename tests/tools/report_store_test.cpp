@@ -143,4 +143,26 @@ TEST_P(ReportStoreTest, TheSchemaIsMigratedOnceAndANewerOneIsRefused) {
 
 RVB_ON_EVERY_ENGINE(ReportStoreTest);
 
+// A database server that goes away: 503 and a line in the log while it is away, and reports are
+// kept again once it is back, without a restart of the service.
+TEST(ReportStoreOnAServer, TheServiceOutlivesItsDatabaseServer) {
+  std::string whyNot;
+  TemporaryPostgresql* postgresql = TemporaryPostgresql::shared(whyNot);
+  if (postgresql == nullptr) GTEST_SKIP() << whyNot;
+  ReportStore store(postgresql->freshDatabase());
+  RunningCompatibilityServer server(keepingIn(&store));
+  ASSERT_EQ(submit(server, recordedReport("desktop")).status, 200u);
+
+  postgresql->stop();
+  const HttpAnswer away = submit(server, recordedReport("virtual_machine"));
+  const std::string log = server.log();
+  postgresql->start();
+
+  EXPECT_EQ(away.status, 503u);
+  EXPECT_NE(log.find("POST /qdppost.php -> not stored: "), std::string::npos) << log;
+  EXPECT_EQ(submit(server, recordedReport("failing_machine")).status, 200u) << server.log();
+  EXPECT_EQ(getHttp(server.port(), "/machines.csv").body.find("7D3F0E42"), std::string::npos)
+      << "the report answered 503 was kept";
+}
+
 }  // namespace

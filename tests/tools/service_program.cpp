@@ -1,5 +1,6 @@
 #include "tests/tools/service_program.h"
 
+#include <atomic>
 #include <regex>
 #include <thread>
 
@@ -14,6 +15,13 @@ std::string contentOf(const boost::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Each program of a test writes files of its own, so that a second one started in the same folder
+// is never read in the first one's words.
+boost::filesystem::path logFile(const boost::filesystem::path& folder, const char* extension) {
+  static std::atomic<int> started{0};
+  return folder / ("service-" + std::to_string(started++) + extension);
+}
+
 std::vector<std::string> withFreePort(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), {"--port", "0"});
   return arguments;
@@ -23,8 +31,8 @@ std::vector<std::string> withFreePort(std::vector<std::string> arguments) {
 
 ServiceProgram::ServiceProgram(const std::vector<std::string>& arguments,
                                const boost::filesystem::path& logFolder)
-    : outputFile_(logFolder / "service.out"),
-      errorFile_(logFolder / "service.err"),
+    : outputFile_(logFile(logFolder, ".out")),
+      errorFile_(logFile(logFolder, ".err")),
       process_(RVB_SERVICE_PROGRAM, withFreePort(arguments),
                {.workingDirectory = logFolder,
                 .environment = {},

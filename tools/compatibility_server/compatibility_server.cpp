@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -33,8 +35,6 @@ constexpr const char* kServerVersion = "3.0.0";
 constexpr const char* kUpgradeServerVersion = "99.0.0";
 constexpr const char* kServerName = "Veltrane reference compatibility server";
 constexpr const char* kMalformedAnswer = "<TavloReadyReport version=\"3.0.0\"><Overall>";
-constexpr std::uint64_t kLargestRequest = 64ull * 1024 * 1024;
-constexpr auto kExchangeTimeLimit = std::chrono::seconds(60);
 constexpr auto kSilenceTimeLimit = std::chrono::minutes(10);
 
 using Request = http::request<http::string_body>;
@@ -129,15 +129,64 @@ Outcome answer(const Request& request, const ServiceOptions& options,
   }
 }
 
+}  // namespace
+
+// Counts the connections being served; at the limit the server stops accepting until one ends.
+// Sessions may end on the store's threads, hence the lock.
+class ConnectionGate {
+ public:
+  explicit ConnectionGate(std::size_t limit) : limit_(limit) {}
+
+  // Counts a new connection; false when the server must wait before it accepts another.
+  bool enter() {
+    std::lock_guard lock(mutex_);
+    return ++open_ < limit_;
+  }
+  // Has `resume` called once a connection ends.
+  void waitForRoom(std::function<void()> resume) {
+    std::lock_guard lock(mutex_);
+    if (open_ < limit_) return resume();
+    resume_ = std::move(resume);
+  }
+  void leave() {
+    std::function<void()> resume;
+    {
+      std::lock_guard lock(mutex_);
+      --open_;
+      resume.swap(resume_);
+    }
+    if (resume) resume();
+  }
+  // The server goes away: nothing is resumed any more.
+  void close() {
+    std::lock_guard lock(mutex_);
+    resume_ = nullptr;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::size_t limit_;
+  std::size_t open_ = 0;
+  std::function<void()> resume_;
+};
+
+namespace {
+
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, const ServiceOptions& options,
-          std::shared_ptr<const CompatibilityRules> rules, std::ostream* log)
-      : stream_(std::move(socket)), options_(options), rules_(std::move(rules)), log_(log) {}
+          std::shared_ptr<const CompatibilityRules> rules, std::ostream* log,
+          std::shared_ptr<ConnectionGate> gate)
+      : stream_(std::move(socket)),
+        options_(options),
+        rules_(std::move(rules)),
+        log_(log),
+        gate_(std::move(gate)) {}
+  ~Session() { gate_->leave(); }
 
   void start() {
-    parser_.body_limit(kLargestRequest);
-    stream_.expires_after(kExchangeTimeLimit);
+    parser_.body_limit(options_.bodyLimit);
+    stream_.expires_after(options_.exchangeTimeLimit);
     http::async_read(stream_, buffer_, parser_,
                      [self = shared_from_this()](const error_code& error, std::size_t) {
                        self->onRequest(error);
@@ -146,10 +195,15 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   void onRequest(const error_code& error) {
-    if (error) return note("request not read: " + error.message());
     const Request& request = parser_.get();
     const std::string line =
         std::string(request.method_string()) + " " + std::string(request.target()) + " -> ";
+    if (error == http::error::body_limit) {
+      line_ = line;
+      response_ = refusal(request, 413, "The request is larger than this service takes");
+      return send();
+    }
+    if (error) return note("request not read: " + error.message());
     if (options_.policy == AnswerPolicy::silent) {
       note(line + "no answer");
       stream_.expires_after(kSilenceTimeLimit);
@@ -160,6 +214,10 @@ class Session : public std::enable_shared_from_this<Session> {
     line_ = line;
     if (outcome.page) return readPage(*outcome.page);
     if (!outcome.toKeep || options_.store == nullptr) return send();
+    if (options_.store->waiting() >= options_.storeQueueLimit) {
+      response_ = refusal(request, 503, "The service is busy; send the report again later");
+      return send();
+    }
     // The answer leaves only once the report is committed, so an answered report is never lost.
     outcome.toKeep->receivedAt = utcNow();
     error_code ignored;
@@ -210,6 +268,7 @@ class Session : public std::enable_shared_from_this<Session> {
       outcome += " " + boost::algorithm::trim_right_copy(response_.body());
     }
     note(outcome);
+    stream_.expires_after(options_.exchangeTimeLimit);
     http::async_write(stream_, response_,
                       [self = shared_from_this()](const error_code& writeError, std::size_t) {
                         self->onAnswered(writeError);
@@ -244,6 +303,7 @@ class Session : public std::enable_shared_from_this<Session> {
   ServiceOptions options_;
   std::shared_ptr<const CompatibilityRules> rules_;
   std::ostream* log_;
+  std::shared_ptr<ConnectionGate> gate_;
   char scratch_[512];
 };
 
@@ -253,9 +313,15 @@ CompatibilityServer::CompatibilityServer(boost::asio::io_context& eventLoop,
                                          const tcp::endpoint& endpoint,
                                          std::shared_ptr<const CompatibilityRules> rules,
                                          ServiceOptions options, std::ostream* log)
-    : acceptor_(eventLoop, endpoint), rules_(std::move(rules)), options_(options), log_(log) {
+    : acceptor_(eventLoop, endpoint),
+      rules_(std::move(rules)),
+      options_(options),
+      log_(log),
+      gate_(std::make_shared<ConnectionGate>(options.connectionLimit)) {
   accept();
 }
+
+CompatibilityServer::~CompatibilityServer() { gate_->close(); }
 
 tcp::endpoint CompatibilityServer::endpoint() const { return acceptor_.local_endpoint(); }
 
@@ -271,7 +337,10 @@ void CompatibilityServer::replaceRules(std::shared_ptr<const CompatibilityRules>
 void CompatibilityServer::accept() {
   acceptor_.async_accept([this](const error_code& error, tcp::socket socket) {
     if (error) return;
-    std::make_shared<Session>(std::move(socket), options_, rules_, log_)->start();
-    accept();
+    const bool room = gate_->enter();
+    std::make_shared<Session>(std::move(socket), options_, rules_, log_, gate_)->start();
+    if (room) return accept();
+    gate_->waitForRoom(
+        [this] { boost::asio::post(acceptor_.get_executor(), [this] { accept(); }); });
   });
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -12,6 +15,7 @@
 #include "tools/compatibility_server/compatibility_rules.h"
 
 class ReportStore;
+class ConnectionGate;
 
 struct ServiceOptions {
   AnswerPolicy policy = AnswerPolicy::assess;
@@ -19,6 +23,15 @@ struct ServiceOptions {
   ReportStore* store = nullptr;
   // With a token, pages and exports need "Authorization: Bearer <token>"; submissions never.
   std::optional<std::string> pageToken;
+  // Connections served at once; more wait in the system's queue until one ends.
+  std::size_t connectionLimit = 256;
+  // The largest request body taken; a larger one is answered 413 and not read.
+  std::uint64_t bodyLimit = 16 * 1024 * 1024;
+  // How long a client may take to send its request, and again to take the answer, so that a
+  // slow one holds only its own connection.
+  std::chrono::milliseconds exchangeTimeLimit = std::chrono::seconds(30);
+  // Reports waiting for the store beyond which new ones are answered 503 at once.
+  std::size_t storeQueueLimit = 4096;
 };
 
 // The compatibility service: accepts connections on `endpoint` (port 0 picks a free one), reads
@@ -31,6 +44,7 @@ class CompatibilityServer {
                       const boost::asio::ip::tcp::endpoint& endpoint,
                       std::shared_ptr<const CompatibilityRules> rules, ServiceOptions options,
                       std::ostream* log = nullptr);
+  ~CompatibilityServer();
   CompatibilityServer(const CompatibilityServer&) = delete;
   CompatibilityServer& operator=(const CompatibilityServer&) = delete;
 
@@ -48,4 +62,5 @@ class CompatibilityServer {
   std::shared_ptr<const CompatibilityRules> rules_;
   ServiceOptions options_;
   std::ostream* log_;
+  std::shared_ptr<ConnectionGate> gate_;
 };

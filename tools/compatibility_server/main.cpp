@@ -52,6 +52,8 @@ int main(int argc, char* argv[]) {
   std::string rulesFile;
   std::string databaseUrl;
   std::string pageTokenFile;
+  ServiceOptions serviceOptions;
+  unsigned exchangeSeconds = 30;
   description.add_options()("help,h", "show this help")(
       "port,p", options::value(&port)->default_value(0), "port to listen on; 0 picks a free one")(
       "address,a", options::value(&address)->default_value("127.0.0.1"), "address to listen on")(
@@ -63,6 +65,15 @@ int main(int argc, char* argv[]) {
       "page-token", options::value(&pageTokenFile),
       "file holding the token that pages and exports require as \"Authorization: Bearer "
       "<token>\"; needed to listen beyond loopback")(
+      "max-connections",
+      options::value(&serviceOptions.connectionLimit)
+          ->default_value(serviceOptions.connectionLimit),
+      "connections served at once; more wait until one ends")(
+      "max-request-bytes",
+      options::value(&serviceOptions.bodyLimit)->default_value(serviceOptions.bodyLimit),
+      "largest request body taken; a larger one gets 413")(
+      "time-limit", options::value(&exchangeSeconds)->default_value(exchangeSeconds),
+      "seconds a client may take to send its request, and again to take the answer")(
       "policy", options::value(&policyName)->default_value("assess"),
       "answer policy: assess, upgrade, not-found, malformed, silent");
   options::variables_map values;
@@ -94,8 +105,12 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  ServiceOptions serviceOptions;
   serviceOptions.policy = *policy;
+  serviceOptions.exchangeTimeLimit = std::chrono::seconds(exchangeSeconds);
+  if (serviceOptions.connectionLimit == 0 || exchangeSeconds == 0) {
+    std::cerr << "--max-connections and --time-limit must be above 0\n" << description << std::endl;
+    return 2;
+  }
   if (!pageTokenFile.empty()) {
     try {
       serviceOptions.pageToken = readPageToken(pageTokenFile);

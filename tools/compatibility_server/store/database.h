@@ -42,8 +42,6 @@ class Database {
   virtual void commit() = 0;
   // Never throws: it runs on paths that already handle an error.
   virtual void rollback() noexcept = 0;
-  // False once the connection is lost; the caller opens a new one.
-  virtual bool usable() const = 0;
 
   // "SQLite" or "PostgreSQL".
   virtual const char* engine() const = 0;

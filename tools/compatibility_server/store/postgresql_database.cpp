@@ -90,7 +90,6 @@ class PostgresqlDatabase : public Database {
       Result(PQexec(connection_.get(), "ROLLBACK"));
     }
   }
-  bool usable() const override { return PQstatus(connection_.get()) == CONNECTION_OK; }
 
   const char* engine() const override { return "PostgreSQL"; }
   const char* generatedKeyType() const override {

@@ -98,7 +98,7 @@ void ReportStore::write() {
 void ReportStore::writeBatch(std::deque<Pending>& batch) {
   auto commit = [this](std::deque<Pending>& records) -> std::optional<std::string> {
     try {
-      if (!writing_ || !writing_->usable()) writing_ = openDatabase(url_);
+      if (!writing_) writing_ = openDatabase(url_);
       writing_->beginWriting();
       try {
         for (const Pending& pending : records) insert(*writing_, pending.record);
@@ -109,6 +109,9 @@ void ReportStore::writeBatch(std::deque<Pending>& batch) {
       }
       return std::nullopt;
     } catch (const DatabaseError& error) {
+      // The connection may be the one at fault (a database server that went away): the next
+      // attempt starts on a new one.
+      writing_.reset();
       return std::string(error.what());
     }
   };
@@ -138,9 +141,10 @@ void ReportStore::serveReads() {
       reads_.pop_front();
     }
     try {
-      if (!reading || !reading->usable()) reading = openDatabase(url_);
+      if (!reading) reading = openDatabase(url_);
       job.first(*reading);
     } catch (const DatabaseError& error) {
+      reading.reset();
       job.second(error.what());
     }
   }

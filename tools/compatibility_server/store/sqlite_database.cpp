@@ -52,7 +52,6 @@ class SqliteDatabase : public Database {
       sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
   }
-  bool usable() const override { return true; }
 
   const char* engine() const override { return "SQLite"; }
   const char* generatedKeyType() const override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }

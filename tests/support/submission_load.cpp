@@ -1,0 +1,47 @@
+#include "tests/support/submission_load.h"
+
+#include <cstdio>
+#include <regex>
+#include <thread>
+
+#include "tests/support/http_exchange.h"
+
+std::vector<SubmissionTiming> sendConcurrently(unsigned short port,
+                                               const std::vector<std::string>& requests,
+                                               unsigned clients,
+                                               std::atomic<std::size_t>* answered) {
+  std::vector<SubmissionTiming> timings(requests.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> threads;
+  for (unsigned client = 0; client < clients; ++client) {
+    threads.emplace_back([&] {
+      for (std::size_t i = next++; i < requests.size(); i = next++) {
+        const auto start = std::chrono::steady_clock::now();
+        timings[i].status = exchangeHttp(port, requests[i]).status;
+        timings[i].latency = std::chrono::steady_clock::now() - start;
+        if (answered != nullptr && timings[i].status == 200) ++*answered;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return timings;
+}
+
+std::string fleetMachineUuid(std::size_t number) {
+  char uuid[40];
+  std::snprintf(uuid, sizeof uuid, "F1EE7000-0000-4000-8000-%012zu", number);
+  return uuid;
+}
+
+std::string fleetMachineReport(const std::string& report, std::size_t number) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "%06zu", number);
+  std::string made = std::regex_replace(report, std::regex("<UUID>[^<]*</UUID>"),
+                                        "<UUID>" + fleetMachineUuid(number) + "</UUID>");
+  made = std::regex_replace(made, std::regex("<DNSHostName>[^<]+</DNSHostName>"),
+                            std::string("<DNSHostName>PC-") + suffix + "</DNSHostName>");
+  const std::string mac = std::string("02:00:00:") + suffix[0] + suffix[1] + ":" + suffix[2] +
+                          suffix[3] + ":" + suffix[4] + suffix[5];
+  return std::regex_replace(made, std::regex("<MACAddress>[^<]+</MACAddress>"),
+                            "<MACAddress>" + mac + "</MACAddress>");
+}
