@@ -77,6 +77,43 @@ TEST(ServiceProgram, RulesThatCannotBeUsedStopTheStart) {
       << service.errors();
 }
 
+// An admin checks an edited file before sending SIGHUP.
+TEST(ServiceProgram, CheckRulesSaysWhichRulesAFileHoldsAndStops) {
+  TemporaryDirectory folder;
+  const auto good = folder.writeFile("good.xml", rulesOfVersion("4.2"));
+  const auto broken = folder.writeFile(
+      "broken.xml", boost::algorithm::replace_first_copy(kPackagedRules, "width=\"64\"", ""));
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitStatus;
+    std::string output;
+    std::string errors;
+  } cases[] = {
+      {"good file",
+       {"--check-rules", "--rules", good.string()},
+       0,
+       "Rules: Veltrane bundled rules 4.2 of 2026-12-18 from " + good.string() + "\n",
+       ""},
+      {"broken file",
+       {"--check-rules", "--rules", broken.string()},
+       1,
+       "",
+       "the rules cannot be used: " + broken.string() + ":" +
+           std::to_string(1 + std::count(kPackagedRules.begin(),
+                                         kPackagedRules.begin() + kPackagedRules.find("<processor"),
+                                         '\n')) +
+           ": <processor> needs the attribute width\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServiceProgram service(c.arguments, folder.path());
+    EXPECT_EQ(service.waitForExit(), c.exitStatus);
+    EXPECT_EQ(service.output(), c.output);
+    EXPECT_EQ(service.errors(), c.errors);
+  }
+}
+
 TEST(ServiceProgram, WithoutRulesNamedTheBuildFoldersCopyOfThePackagedRulesJudges) {
   TemporaryDirectory folder;
   ServiceProgram service({}, folder.path());

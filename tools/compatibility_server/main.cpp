@@ -55,6 +55,7 @@ int main(int argc, char* argv[]) {
   ServiceOptions serviceOptions;
   unsigned exchangeSeconds = 30;
   description.add_options()("help,h", "show this help")(
+      "check-rules", "read the rules file, say which rules it holds, and stop")(
       "port,p", options::value(&port)->default_value(0), "port to listen on; 0 picks a free one")(
       "address,a", options::value(&address)->default_value("127.0.0.1"), "address to listen on")(
       "rules", options::value(&rulesFile),
@@ -103,6 +104,11 @@ int main(int argc, char* argv[]) {
   } catch (const RulesFileError& refused) {
     std::cerr << "the rules cannot be used: " << refused.what() << std::endl;
     return 1;
+  }
+  if (values.count("check-rules") != 0) {
+    std::cout << "Rules: " << describe(rules->identity) << " from " << rulesPath.string()
+              << std::endl;
+    return 0;
   }
 
   serviceOptions.policy = *policy;
