@@ -222,24 +222,32 @@ class Session : public std::enable_shared_from_this<Session> {
     outcome.toKeep->receivedAt = utcNow();
     error_code ignored;
     outcome.toKeep->remoteAddress = stream_.socket().remote_endpoint(ignored).address().to_string();
-    options_.store->keep(std::move(*outcome.toKeep),
-                         [self = shared_from_this()](const std::optional<std::string>& failure) {
-                           boost::asio::post(self->stream_.get_executor(),
-                                             [self, failure] { self->onKept(failure); });
-                         });
+    options_.store->keep(
+        std::move(*outcome.toKeep),
+        [self = shared_from_this()](const std::optional<std::string>& failure) mutable {
+          auto executor = self->stream_.get_executor();
+          boost::asio::post(executor, [self = std::move(self), failure] { self->onKept(failure); });
+        });
   }
 
   // Pages are read on the store's reading thread, so a long export holds up no other client.
+  // The session goes back to the event loop whole: the store's thread keeps no reference that
+  // could make it the one to close the connection.
   void readPage(const PageRequest& page) {
-    auto self = shared_from_this();
+    std::weak_ptr<Session> weak = shared_from_this();
     options_.store->read(
-        [self, page](Database& database) {
+        [self = shared_from_this(), page](Database& database) mutable {
           PageContent content = renderPage(database, page);
-          boost::asio::post(self->stream_.get_executor(),
-                            [self, content = std::move(content)] { self->onPage(content); });
+          auto executor = self->stream_.get_executor();
+          boost::asio::post(executor, [self = std::move(self), content = std::move(content)] {
+            self->onPage(content);
+          });
         },
-        [self](const std::string& reason) {
-          boost::asio::post(self->stream_.get_executor(), [self, reason] {
+        [weak](const std::string& reason) {
+          auto self = weak.lock();
+          if (!self) return;
+          auto executor = self->stream_.get_executor();
+          boost::asio::post(executor, [self = std::move(self), reason] {
             self->note(self->line_ + "page not read: " + reason);
             self->onPage({503, "text/plain; charset=utf-8", "The reports cannot be read now\n"});
           });
