@@ -1,7 +1,6 @@
 #include "tests/support/submission_load.h"
 
 #include <cstdio>
-#include <regex>
 #include <thread>
 
 #include "tests/support/http_exchange.h"
@@ -33,15 +32,35 @@ std::string fleetMachineUuid(std::size_t number) {
   return uuid;
 }
 
+namespace {
+
+// `report` with the text of every non-empty element `name` made `text`.
+std::string withElementText(const std::string& report, const std::string& name,
+                            const std::string& text) {
+  const std::string open = "<" + name + ">";
+  const std::string close = "</" + name + ">";
+  std::string made;
+  made.reserve(report.size());
+  std::size_t from = 0;
+  for (auto start = report.find(open); start != std::string::npos;
+       start = report.find(open, from)) {
+    const auto end = report.find(close, start);
+    if (end == std::string::npos) break;
+    made.append(report, from, start + open.size() - from);
+    made += end > start + open.size() ? text : "";
+    from = end;
+  }
+  return made.append(report, from);
+}
+
+}  // namespace
+
 std::string fleetMachineReport(const std::string& report, std::size_t number) {
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, "%06zu", number);
-  std::string made = std::regex_replace(report, std::regex("<UUID>[^<]*</UUID>"),
-                                        "<UUID>" + fleetMachineUuid(number) + "</UUID>");
-  made = std::regex_replace(made, std::regex("<DNSHostName>[^<]+</DNSHostName>"),
-                            std::string("<DNSHostName>PC-") + suffix + "</DNSHostName>");
   const std::string mac = std::string("02:00:00:") + suffix[0] + suffix[1] + ":" + suffix[2] +
                           suffix[3] + ":" + suffix[4] + suffix[5];
-  return std::regex_replace(made, std::regex("<MACAddress>[^<]+</MACAddress>"),
-                            "<MACAddress>" + mac + "</MACAddress>");
+  return withElementText(withElementText(withElementText(report, "UUID", fleetMachineUuid(number)),
+                                         "DNSHostName", std::string("PC-") + suffix),
+                         "MACAddress", mac);
 }

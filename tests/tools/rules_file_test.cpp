@@ -1,5 +1,6 @@
 #include "tools/compatibility_server/rules_file.h"
 
+#include <algorithm>
 #include <string>
 
 #include <boost/algorithm/string/replace.hpp>
