@@ -52,7 +52,12 @@ std::string submissionRequest(const boost::filesystem::path& reportPath, const s
   // Only a regular file counts as a report that can be opened: a folder cannot be read, a pipe
   // could hold the run for ever and a device could never end.
   const std::optional<std::string> report = readRegularFile(reportPath.string());
+  return submissionRequestFor(report ? std::optional<std::string_view>(*report) : std::nullopt,
+                              server, requestPath);
+}
 
+std::string submissionRequestFor(std::optional<std::string_view> report, const std::string& server,
+                                 const std::string& requestPath) {
   std::string partHeader;
   partHeader.append("--").append(kBoundary).append(kCrLf);
   partHeader.append("Content-Disposition: form-data; name=\"")

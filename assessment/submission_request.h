@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <boost/filesystem/path.hpp>
 
@@ -9,3 +11,7 @@
 // no regular file (a folder, a pipe, a device) or cannot be read goes out as an empty part.
 std::string submissionRequest(const boost::filesystem::path& reportPath, const std::string& server,
                               const std::string& requestPath);
+
+// The same request for a report given as its bytes; nullopt sends an empty part.
+std::string submissionRequestFor(std::optional<std::string_view> report, const std::string& server,
+                                 const std::string& requestPath);

@@ -60,3 +60,7 @@ std::optional<int> BackgroundProcess::exitStatus() {
   exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return exitStatus_;
 }
+
+void BackgroundProcess::sendSignal(int signal) {
+  if (!exitStatus()) kill(pid_, signal);
+}

@@ -32,6 +32,8 @@ class BackgroundProcess {
   // The exit status once the program has ended (-1 when it did not exit normally);
   // nullopt while it runs.
   std::optional<int> exitStatus();
+  // Sends `signal` to the program while it runs.
+  void sendSignal(int signal);
 
  private:
   pid_t pid_;

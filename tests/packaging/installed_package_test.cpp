@@ -14,6 +14,8 @@
 #include "gui/pictures/product_mark.h"
 #include "tests/packaging/installations.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temporary_directory.h"
+#include "tools/compatibility_server/installed_rules.h"
 
 namespace {
 
@@ -139,7 +141,7 @@ TEST_F(InstalledPackageTest, ManualPagesFormatCleanlyAndCoverEveryOption) {
     const ProgramResult help =
         runProgram(installation.launcher.parent_path() / kService, {"--help"}, "/");
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(expectEveryLongOption(help.out, page), 5);
+    EXPECT_EQ(expectEveryLongOption(help.out, page), 12);
   }
 }
 
@@ -159,6 +161,45 @@ TEST_F(InstalledPackageTest, InstallUnderOptLinksTheLauncherAndMenuFilesIntoUsrL
     EXPECT_EQ(fs::read_symlink(link), fs::path(opt) / file);
     EXPECT_TRUE(fs::exists(staged() / opt / file));
   }
+}
+
+// The service of each installation finds the rules installed with it when none are named, as
+// the launcher starts it; the package keeps them as a configuration file an admin may edit.
+TEST_F(InstalledPackageTest, TheServiceJudgesByTheRulesInstalledBesideIt) {
+  for (const Installation& installation : installations()) {
+    SCOPED_TRACE(installation.name);
+    const fs::path bin = installation.launcher.parent_path();
+    const auto rules = installedRulesFile(bin.string());
+    EXPECT_EQ(contentOf(rules.string()), contentOf(RVB_DEFAULT_RULES_FILE));
+
+    const ProgramResult check =
+        runProgram(bin / "veltrane-compatibility-server", {"--check-rules"}, "/");
+
+    EXPECT_EQ(check.exitStatus, 0) << describe(check);
+    EXPECT_EQ(check.out, "Rules: Veltrane bundled rules 1.0 of 2026-12-18 from " +
+                             fs::path(rules.string()).lexically_normal().string() + "\n");
+  }
+  TemporaryDirectory control;
+  ASSERT_EQ(
+      runProgram("/usr/bin/dpkg-deb", {"-e", deb().string(), (control.path() / "c").string()}, "/")
+          .exitStatus,
+      0);
+  EXPECT_EQ(contentOf((control.path() / "c/conffiles").string()),
+            "/etc/veltrane-platform-check/compatibility-rules.xml\n");
+}
+
+TEST_F(InstalledPackageTest, ThePackageHoldsAServiceUnitThatRunsTheServiceSandboxed) {
+  const std::string unit = contentOf(debInstallation().share.parent_path() /
+                                     "lib/systemd/system/veltrane-compatibility-server.service");
+  const std::vector<std::string> keys = lines(unit);
+  for (const char* key :
+       {"DynamicUser=yes", "StateDirectory=veltrane-compatibility-server", "ProtectSystem=strict",
+        "NoNewPrivileges=yes", "ExecReload=kill -HUP $MAINPID", "WantedBy=multi-user.target"}) {
+    SCOPED_TRACE(key);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << unit;
+  }
+  EXPECT_NE(unit.find("--database sqlite:/var/lib/veltrane-compatibility-server/"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/run_program.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,7 +14,9 @@ namespace {
 struct Pipe {
   int ends[2] = {-1, -1};
   Pipe() {
-    if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+    // Only the duplicates on 1 and 2 reach the program, so a daemon it leaves behind (a database
+    // server) holds no end that would keep the reading open.
+    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   }
   ~Pipe() {
     closeEnd(0);

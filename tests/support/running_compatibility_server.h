@@ -1,5 +1,7 @@
 #pragma once
 
+#include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -7,17 +9,26 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 
 #include "tools/compatibility_server/compatibility_server.h"
+#include "tools/compatibility_server/rules_file.h"
 
-// The reference compatibility server on a free loopback port, served by a thread of its own
-// until the object goes away. Tests that use it link rvb_compatibility_server.
+// The rules the package installs.
+inline std::shared_ptr<const CompatibilityRules> bundledRules() {
+  return std::make_shared<const CompatibilityRules>(readRulesFile(RVB_DEFAULT_RULES_FILE));
+}
+
+// The reference compatibility server on a free loopback port with the bundled rules, served by a
+// thread of its own until the object goes away. Tests that use it link rvb_compatibility_server.
 class RunningCompatibilityServer {
  public:
   explicit RunningCompatibilityServer(AnswerPolicy policy = AnswerPolicy::assess)
+      : RunningCompatibilityServer(answering(policy)) {}
+  explicit RunningCompatibilityServer(const ServiceOptions& options)
       : server_(eventLoop_,
                 boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0),
-                policy, &log_),
+                bundledRules(), options, &log_),
         thread_([this] { eventLoop_.run(); }) {}
   ~RunningCompatibilityServer() {
     eventLoop_.stop();
@@ -26,10 +37,24 @@ class RunningCompatibilityServer {
   RunningCompatibilityServer(const RunningCompatibilityServer&) = delete;
   RunningCompatibilityServer& operator=(const RunningCompatibilityServer&) = delete;
 
+  unsigned short port() const { return server_.endpoint().port(); }
+  // What the server has logged so far.
+  std::string log() {
+    // The log is written on the server's thread: read it there.
+    std::promise<std::string> text;
+    boost::asio::post(eventLoop_, [&] { text.set_value(log_.str()); });
+    return text.get_future().get();
+  }
   // "127.0.0.1:<port>", the form the checker's --url takes.
   std::string url() const { return "127.0.0.1:" + std::to_string(server_.endpoint().port()); }
 
  private:
+  static ServiceOptions answering(AnswerPolicy policy) {
+    ServiceOptions options;
+    options.policy = policy;
+    return options;
+  }
+
   boost::asio::io_context eventLoop_;
   std::ostringstream log_;
   CompatibilityServer server_;

@@ -3,6 +3,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
@@ -91,6 +92,24 @@ TEST_F(CompatibilityServerTest, AnswersAReportWithItsCompatibilityResponse) {
   EXPECT_EQ(response.get<std::string>("TavloReadyReport.Rules"), "Veltrane bundled rules");
   EXPECT_EQ(response.get<std::string>("TavloReadyReport.Rules.<xmlattr>.version"), "1.0");
   EXPECT_EQ(response.get<std::string>("TavloReadyReport.Rules.<xmlattr>.date"), "2026-12-18");
+}
+
+// The answers the bundled rules gave to the recorded machines' reports when they were written into
+// the program; moving the rules into a file must not change a byte of them.
+TEST_F(CompatibilityServerTest, RecordedReportsGetTheirRecordedAnswers) {
+  for (const char* machine : {"desktop", "failing_machine", "virtual_machine"}) {
+    SCOPED_TRACE(machine);
+    const boost::filesystem::path reports = boost::filesystem::path(RVB_TEST_DATA) / "reports";
+    boost::filesystem::copy_file(reports / (std::string(machine) + ".xml"),
+                                 folder_.path() / "results.xml",
+                                 boost::filesystem::copy_options::overwrite_existing);
+
+    ASSERT_EQ(submit(AnswerPolicy::assess), 200u);
+
+    boost::filesystem::ifstream recorded(reports / (std::string(machine) + ".response.xml"),
+                                         std::ios::binary);
+    EXPECT_EQ(answer(), std::string(std::istreambuf_iterator<char>(recorded), {}));
+  }
 }
 
 TEST_F(CompatibilityServerTest, UpgradePolicyClaimsANewerServer) {

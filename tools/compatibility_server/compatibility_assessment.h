@@ -5,9 +5,8 @@
 
 #include <boost/property_tree/ptree_fwd.hpp>
 
-// The verdicts the server gives, from best to worst; the response writes them as the status
-// words "yes", "next", "unknown" and "no".
-enum class Verdict { compatible, compatibleWithRemark, undetermined, notCompatible };
+#include "tools/compatibility_server/compatibility_rules.h"
+#include "tools/compatibility_server/verdict.h"
 
 struct DeviceVerdict {
   std::string description;
@@ -30,23 +29,15 @@ struct CategoryVerdict {
   std::vector<SubCategoryVerdict> subCategories;
 };
 
-// Which rules judged: the answer names them, so that a reader can tell the verdict of the rules
-// bundled with the checker from that of another server.
-struct RulesIdentity {
-  std::string name;     // "Veltrane bundled rules"
-  std::string version;  // "1.0"
-  std::string date;     // "2026-12-18"
-};
-
 struct CompatibilityAssessment {
   RulesIdentity rules;
   Verdict overall = Verdict::compatible;
   std::string overallNote;
   std::vector<CategoryVerdict> categories;  // CPU, Memory, Display, Network, Other
+  std::vector<RulesLink> links;
 };
 
-// Judges a parsed report (the tree whose root element is "Report"); texts are taken as UTF-8.
-CompatibilityAssessment assessReport(const boost::property_tree::ptree& report);
-
-// The worse of two verdicts.
-Verdict worse(Verdict left, Verdict right);
+// Judges a parsed report (the tree whose root element is "Report") by `rules`; texts are taken
+// as UTF-8.
+CompatibilityAssessment assessReport(const boost::property_tree::ptree& report,
+                                     const CompatibilityRules& rules);

@@ -9,45 +9,6 @@ namespace {
 
 using boost::property_tree::ptree;
 
-struct Link {
-  const char* url;
-  const char* text;
-};
-
-const Link kLinks[] = {
-    {"https://www.veltrane.example/compatibility", "Compatibility guide"},
-    {"https://www.veltrane.example/requirements", "Hardware requirements"},
-    {"https://support.veltrane.example/", "Contact support"},
-};
-
-const char* statusWord(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::compatible:
-      return "yes";
-    case Verdict::compatibleWithRemark:
-      return "next";
-    case Verdict::undetermined:
-      return "unknown";
-    case Verdict::notCompatible:
-      return "no";
-  }
-  return "unknown";
-}
-
-const char* verdictText(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::compatible:
-      return "Compatible";
-    case Verdict::compatibleWithRemark:
-      return "Compatible, see notes";
-    case Verdict::undetermined:
-      return "Undetermined";
-    case Verdict::notCompatible:
-      return "Not compatible";
-  }
-  return "Undetermined";
-}
-
 ptree compatibility(Verdict verdict) {
   ptree element(verdictText(verdict));
   element.put("<xmlattr>.status", statusWord(verdict));
@@ -100,7 +61,7 @@ std::string writeResponseDocument(const CompatibilityAssessment& assessment,
     root.add_child(category.tag, categoryElement(category));
   }
   ptree links;
-  for (const Link& link : kLinks) {
+  for (const RulesLink& link : assessment.links) {
     ptree element;
     element.put("Url", link.url);
     element.put("Text", link.text);

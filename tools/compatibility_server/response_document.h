@@ -7,6 +7,6 @@
 // The compatibility response for `assessment` as an XML document in UTF-8: the root
 // "TavloReadyReport" with `serverVersion`, the overall verdict with a note that names the rules,
 // the rules' identity, the five categories with their sub-categories and device rows, and the
-// server's links.
+// links of the rules.
 std::string writeResponseDocument(const CompatibilityAssessment& assessment,
                                   const std::string& serverVersion);

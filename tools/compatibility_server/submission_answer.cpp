@@ -17,9 +17,10 @@ constexpr unsigned kBadRequest = 400;
 
 }  // namespace
 
-std::string answerSubmission(const std::string& contentType, const std::string& body,
-                             const std::string& serverVersion) {
-  std::istringstream report(xmlDocumentAsUtf8(extractReportPart(contentType, body)));
+ReportRecord answerSubmission(const std::string& contentType, const std::string& body,
+                              const std::string& serverVersion, const CompatibilityRules& rules) {
+  std::string part = extractReportPart(contentType, body);
+  std::istringstream report(xmlDocumentAsUtf8(part));
   boost::property_tree::ptree tree;
   try {
     boost::property_tree::read_xml(report, tree);
@@ -30,5 +31,7 @@ std::string answerSubmission(const std::string& contentType, const std::string& 
   if (tree.size() != 1 || tree.begin()->first != "Report") {
     throw RequestRefused(kBadRequest, "the report's root element is not \"Report\"");
   }
-  return writeResponseDocument(assessReport(tree), serverVersion);
+  const CompatibilityAssessment assessment = assessReport(tree, rules);
+  return recordOf(tree, std::move(part), assessment,
+                  writeResponseDocument(assessment, serverVersion));
 }

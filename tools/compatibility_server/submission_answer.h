@@ -2,8 +2,12 @@
 
 #include <string>
 
-// The compatibility response to one posted report: checks the multipart framing, parses the
-// report (root element "Report") and judges it. Throws RequestRefused (400) when the framing
-// is wrong or the report is not a well-formed report document.
-std::string answerSubmission(const std::string& contentType, const std::string& body,
-                             const std::string& serverVersion);
+#include "tools/compatibility_server/compatibility_rules.h"
+#include "tools/compatibility_server/report_record.h"
+
+// The compatibility response to one posted report and the record to keep of it: checks the
+// multipart framing, parses the report (root element "Report") and judges it by `rules`. Throws
+// RequestRefused (400) when the framing is wrong or the report is not a well-formed report
+// document.
+ReportRecord answerSubmission(const std::string& contentType, const std::string& body,
+                              const std::string& serverVersion, const CompatibilityRules& rules);

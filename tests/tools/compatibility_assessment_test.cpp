@@ -1,3 +1,5 @@
+#include "tools/compatibility_server/compatibility_assessment.h"
+
 #include <sstream>
 #include <string>
 
@@ -6,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/compatibility_server/compatibility_assessment.h"
+#include "tools/compatibility_server/rules_file.h"
 
 namespace {
 
@@ -20,11 +22,17 @@ constexpr const char* kEnoughMemory =
     "<TotalVisibleMemorySize>8000000</TotalVisibleMemorySize></OperatingSystem>"
     "</OperatingSystem_Information>";
 
-CompatibilityAssessment assess(const std::string& sections) {
+const CompatibilityRules& packagedRules() {
+  static const CompatibilityRules rules = readRulesFile(RVB_DEFAULT_RULES_FILE);
+  return rules;
+}
+
+CompatibilityAssessment assess(const std::string& sections,
+                               const CompatibilityRules& rules = packagedRules()) {
   std::istringstream in("<Report>" + sections + "</Report>");
   ptree report;
   boost::property_tree::read_xml(in, report);
-  return assessReport(report);
+  return assessReport(report, rules);
 }
 
 const CategoryVerdict& category(const CompatibilityAssessment& assessment, const std::string& tag) {
@@ -166,6 +174,56 @@ TEST(AssessReport, OverallNoteNamesTheCategoriesThatFail) {
     const CompatibilityAssessment assessment = assess(c.sections);
     EXPECT_EQ(assessment.overall, c.overall);
     EXPECT_EQ(assessment.overallNote, c.note);
+  }
+}
+
+// The same report judged by rules an admin changed: each change shows in the verdict it governs.
+TEST(AssessReport, FollowsTheRulesItIsGiven) {
+  const std::string report =
+      std::string(kGoodCpu) + kEnoughMemory +
+      "<VideoController_Information><VideoController id=\"1\"><Vendor_Id>8086</Vendor_Id>"
+      "<Vendor_Name>Intel</Vendor_Name></VideoController></VideoController_Information>"
+      "<Disk_Information><Drive id=\"1\"><InterfaceType>usb</InterfaceType></Drive>"
+      "</Disk_Information>";
+  const struct {
+    const char* name;
+    void (*change)(CompatibilityRules&);
+    const char* category;
+    Verdict verdict;
+    const char* overallNote;
+  } cases[] = {
+      {"as packaged", [](CompatibilityRules&) {}, "Display", Verdict::compatible,
+       "This PC can move onto Veltrane."},
+      {"more memory required", [](CompatibilityRules& r) { r.memory.requiredKb = 16000000; },
+       "Memory", Verdict::notCompatible, "Not compatible: Memory."},
+      {"Intel video no longer supported",
+       [](CompatibilityRules& r) {
+         r.video.supportedVendors.erase("8086");
+         r.overall.undetermined = "Ask about {categories}!";
+       },
+       "Display", Verdict::undetermined, "Ask about Display!"},
+      {"a wider processor required", [](CompatibilityRules& r) { r.processor.requiredWidth = 128; },
+       "CPU", Verdict::notCompatible, "Not compatible: Processor."},
+      {"USB drives judged unknown",
+       [](CompatibilityRules& r) {
+         r.drives.buses["USB"] = {Verdict::undetermined, "Unsure."};
+       },
+       "Other", Verdict::undetermined, "Please check with support: Other devices."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompatibilityRules rules = packagedRules();
+    rules.identity = {"Site rules", "7", "2027-01-02"};
+    rules.links = {{"https://intranet.example/", "Intranet"}};
+    c.change(rules);
+
+    const CompatibilityAssessment assessment = assess(report, rules);
+
+    EXPECT_EQ(category(assessment, c.category).verdict, c.verdict);
+    EXPECT_EQ(assessment.overallNote, c.overallNote);
+    EXPECT_EQ(assessment.rules.name, "Site rules");
+    ASSERT_EQ(assessment.links.size(), 1u);
+    EXPECT_EQ(assessment.links[0].text, "Intranet");
   }
 }
 

@@ -1,37 +1,17 @@
-#include <algorithm>
+#include "tools/compatibility_server/compatibility_assessment.h"
+
 #include <charconv>
 #include <cstdint>
-#include <set>
+#include <optional>
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/replace.hpp>
 #include <boost/property_tree/ptree.hpp>
-
-#include "tools/compatibility_server/compatibility_assessment.h"
 
 namespace {
 
 using boost::property_tree::ptree;
-
-const RulesIdentity kRules = {"Veltrane bundled rules", "1.0", "2026-12-18"};
-
-// PCI vendors whose display, network and audio devices this server knows to work.
-const std::set<std::string> kSupportedPciVendors = {
-    "8086",  // Intel
-    "1002",  // AMD graphics
-    "1022",  // AMD
-    "10de",  // NVIDIA
-    "10ec",  // Realtek
-    "14e4",  // Broadcom
-    "1af4",  // virtio
-    "1b36",  // QEMU
-    "1234",  // QEMU standard VGA
-    "15ad",  // VMware
-};
-
-// Visible memory is a little below the installed size, so the limits sit under 4 GB and 2 GB.
-constexpr std::uint64_t kRecommendedMemoryKb = 3584ull * 1024;
-constexpr std::uint64_t kRequiredMemoryKb = 1792ull * 1024;
 
 std::string text(const ptree& instance, const std::string& key) {
   return instance.get<std::string>(ptree::path_type(key, '\0'), "");
@@ -58,65 +38,76 @@ DeviceVerdict describe(const ptree& instance, const std::string& descriptionKey,
   return device;
 }
 
-DeviceVerdict judgeProcessor(const ptree& cpu) {
+// The whole decimal number `digits`, or nullopt.
+std::optional<std::uint64_t> number(const std::string& digits) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+DeviceVerdict judgeProcessor(const ptree& cpu, const ProcessorRules& rules) {
   DeviceVerdict device = describe(cpu, "Name", "Caption", "Processor");
-  const std::string width = text(cpu, "CpuWidth");
+  const auto width = number(text(cpu, "CpuWidth"));
   const std::string virtualisation = text(cpu, "VmxSupport");
-  if (width == "32") {
+  const bool virtualisationKnown = virtualisation == "1" || !rules.virtualisationRequired;
+  if (width && *width < rules.requiredWidth) {
     device.verdict = Verdict::notCompatible;
-    device.note = "A 64-bit processor is required.";
-  } else if (virtualisation == "0") {
+    device.note = rules.tooNarrowNote;
+  } else if (rules.virtualisationRequired && virtualisation == "0") {
     device.verdict = Verdict::notCompatible;
-    device.note = "Hardware virtualisation is required.";
-  } else if (width != "64" || virtualisation != "1") {
+    device.note = rules.noVirtualisationNote;
+  } else if (!width || !virtualisationKnown) {
     device.verdict = Verdict::undetermined;
-    device.note = "The processor's width or virtualisation support was not reported.";
+    device.note = rules.notReportedNote;
   }
   return device;
 }
 
-DeviceVerdict judgeMemory(const ptree* operatingSystem) {
+DeviceVerdict judgeMemory(const ptree* operatingSystem, const MemoryRules& rules) {
   DeviceVerdict device;
   device.description = "Installed memory";
   device.type = "Memory";
-  const std::string kilobytes =
-      operatingSystem ? text(*operatingSystem, "TotalVisibleMemorySize") : std::string();
-  std::uint64_t size = 0;
-  const auto [end, error] =
-      std::from_chars(kilobytes.data(), kilobytes.data() + kilobytes.size(), size);
-  if (kilobytes.empty() || error != std::errc() || end != kilobytes.data() + kilobytes.size()) {
+  const auto size =
+      number(operatingSystem ? text(*operatingSystem, "TotalVisibleMemorySize") : std::string());
+  if (!size) {
     device.verdict = Verdict::undetermined;
-    device.note = "The memory size was not reported.";
+    device.note = rules.notReportedNote;
     return device;
   }
-  device.caption = std::to_string(size / 1024) + " MB";
-  if (size < kRequiredMemoryKb) {
+  device.caption = std::to_string(*size / 1024) + " MB";
+  if (*size < rules.requiredKb) {
     device.verdict = Verdict::notCompatible;
-    device.note = "At least 2 GB of memory is required.";
-  } else if (size < kRecommendedMemoryKb) {
+    device.note = rules.belowRequiredNote;
+  } else if (*size < rules.recommendedKb) {
     device.verdict = Verdict::compatibleWithRemark;
-    device.note = "4 GB of memory or more is recommended.";
+    device.note = rules.belowRecommendedNote;
   }
   return device;
 }
 
 // Display, network and audio devices: judged by the PCI vendor; USB devices are passed through.
 DeviceVerdict judgeByVendor(const ptree& instance, const std::string& descriptionKey,
-                            const std::string& type) {
+                            const std::string& type, const DeviceClassRules& rules,
+                            const DeviceNotes& notes) {
   DeviceVerdict device = describe(instance, descriptionKey, "Name", type);
   if (device.description.empty()) device.description = text(instance, "Name");
   const std::string deviceId = text(instance, "PNPDeviceID");
   const std::string vendor = boost::algorithm::to_lower_copy(text(instance, "Vendor_Id"));
   if (boost::algorithm::starts_with(deviceId, "USB\\")) {
-    device.note = "Passed through to Veltrane as a USB device.";
+    device.note = notes.usb;
   } else if (vendor.empty()) {
     device.verdict = Verdict::undetermined;
-    device.note = "No PCI vendor id was reported.";
-  } else if (kSupportedPciVendors.count(vendor) == 0) {
+    device.note = notes.noVendor;
+  } else if (rules.supportedVendors.count(vendor) == 0) {
     device.verdict = Verdict::undetermined;
     const std::string vendorName = text(instance, "Vendor_Name");
-    device.note = "Devices of vendor " + (vendorName.empty() ? vendor : vendorName) + " (" +
-                  vendor + ") have not been tested.";
+    device.note = boost::algorithm::replace_all_copy(
+        boost::algorithm::replace_all_copy(notes.untestedVendor, "{vendor}",
+                                           vendorName.empty() ? vendor : vendorName),
+        "{id}", vendor);
   }
   return device;
 }
@@ -125,22 +116,18 @@ DeviceVerdict judgeMonitor(const ptree& monitor) {
   return describe(monitor, "Description", "Name", "Monitor");
 }
 
-DeviceVerdict judgeDisk(const ptree& drive) {
+DeviceVerdict judgeDisk(const ptree& drive, const DriveRules& rules) {
   DeviceVerdict device = describe(drive, "Description", "Caption", text(drive, "FileSystem"));
-  const std::string bus = boost::algorithm::to_upper_copy(text(drive, "InterfaceType"));
-  const std::string driveType = text(drive, "DriveType");
-  if (bus == "IDE" || bus == "SCSI") return device;
-  if (bus == "USB" || bus == "1394") {
-    device.verdict = Verdict::compatibleWithRemark;
-    device.note = "External drive: connect it again after the move.";
-  } else if (driveType == "4") {
-    device.note = "Network drive: it stays on the network.";
-  } else if (driveType == "2" || driveType == "5") {
-    device.note = "Removable medium.";
-  } else {
-    device.verdict = Verdict::undetermined;
-    device.note = "The drive's bus was not reported.";
+  const DriveOutcome* outcome = &rules.otherwise;
+  const auto bus = rules.buses.find(boost::algorithm::to_upper_copy(text(drive, "InterfaceType")));
+  const auto driveType = rules.driveTypes.find(text(drive, "DriveType"));
+  if (bus != rules.buses.end()) {
+    outcome = &bus->second;
+  } else if (driveType != rules.driveTypes.end()) {
+    outcome = &driveType->second;
   }
+  device.verdict = outcome->verdict;
+  device.note = outcome->note;
   return device;
 }
 
@@ -165,64 +152,75 @@ void appendName(std::string& list, const std::string& name) {
   list += (list.empty() ? "" : ", ") + name;
 }
 
-std::string overallNote(const CompatibilityAssessment& assessment) {
+std::string overallNote(const CompatibilityAssessment& assessment, const OverallNotes& notes) {
   std::string refused;
   std::string open;
   for (const auto& c : assessment.categories) {
     if (c.verdict == Verdict::notCompatible) appendName(refused, c.displayName);
     if (c.verdict == Verdict::undetermined) appendName(open, c.displayName);
   }
-  if (!refused.empty()) return "Not compatible: " + refused + ".";
-  if (!open.empty()) return "Please check with support: " + open + ".";
-  return "This PC can move onto Veltrane.";
+  if (!refused.empty()) {
+    return boost::algorithm::replace_all_copy(notes.notCompatible, "{categories}", refused);
+  }
+  if (!open.empty()) {
+    return boost::algorithm::replace_all_copy(notes.undetermined, "{categories}", open);
+  }
+  return notes.compatible;
 }
 
 }  // namespace
 
-Verdict worse(Verdict left, Verdict right) { return std::max(left, right); }
-
-CompatibilityAssessment assessReport(const ptree& report) {
+CompatibilityAssessment assessReport(const ptree& report, const CompatibilityRules& rules) {
   CompatibilityAssessment assessment;
-  assessment.rules = kRules;
+  assessment.rules = rules.identity;
+  assessment.links = rules.links;
   const auto processors = instances(report, "CPU_Information", "CPU");
   const auto systems = instances(report, "OperatingSystem_Information", "OperatingSystem");
 
   CategoryVerdict cpu = category(
-      "CPU", "Processor", {subCategory("Processor", "Processors", processors, judgeProcessor)});
+      "CPU", "Processor",
+      {subCategory("Processor", "Processors", processors,
+                   [&](const ptree& cpu) { return judgeProcessor(cpu, rules.processor); })});
   if (processors.empty()) cpu.verdict = Verdict::undetermined;
   assessment.categories.push_back(std::move(cpu));
 
   SubCategoryVerdict memory{
-      "SDRAM", "Memory", {judgeMemory(systems.empty() ? nullptr : systems[0])}};
+      "SDRAM", "Memory", {judgeMemory(systems.empty() ? nullptr : systems[0], rules.memory)}};
   assessment.categories.push_back(category("Memory", "Memory", {std::move(memory)}));
 
-  assessment.categories.push_back(category(
-      "Display", "Display",
-      {subCategory("Monitor", "Monitors", instances(report, "Monitor_Information", "Monitor"),
-                   judgeMonitor),
-       subCategory(
-           "Video", "Video adapters",
-           instances(report, "VideoController_Information", "VideoController"),
-           [](const ptree& video) { return judgeByVendor(video, "Description", "Video"); })}));
+  assessment.categories.push_back(
+      category("Display", "Display",
+               {subCategory("Monitor", "Monitors",
+                            instances(report, "Monitor_Information", "Monitor"), judgeMonitor),
+                subCategory("Video", "Video adapters",
+                            instances(report, "VideoController_Information", "VideoController"),
+                            [&](const ptree& video) {
+                              return judgeByVendor(video, "Description", "Video", rules.video,
+                                                   rules.deviceNotes);
+                            })}));
 
   assessment.categories.push_back(category(
       "Network", "Network",
       {subCategory("Ethernet", "Network adapters",
                    instances(report, "NetworkAdapter_Information", "NetworkAdapter"),
-                   [](const ptree& adapter) {
-                     return judgeByVendor(adapter, "Description", text(adapter, "AdapterType"));
+                   [&](const ptree& adapter) {
+                     return judgeByVendor(adapter, "Description", text(adapter, "AdapterType"),
+                                          rules.network, rules.deviceNotes);
                    })}));
 
   assessment.categories.push_back(category(
       "Other", "Other devices",
-      {subCategory("Audio", "Audio devices",
-                   instances(report, "AudioDevice_Information", "AudioDevice"),
-                   [](const ptree& audio) { return judgeByVendor(audio, "ProductName", "Audio"); }),
-       subCategory("Disk", "Drives", instances(report, "Disk_Information", "Drive"), judgeDisk)}));
+      {subCategory(
+           "Audio", "Audio devices", instances(report, "AudioDevice_Information", "AudioDevice"),
+           [&](const ptree& audio) {
+             return judgeByVendor(audio, "ProductName", "Audio", rules.audio, rules.deviceNotes);
+           }),
+       subCategory("Disk", "Drives", instances(report, "Disk_Information", "Drive"),
+                   [&](const ptree& drive) { return judgeDisk(drive, rules.drives); })}));
 
   for (const auto& c : assessment.categories) {
     assessment.overall = worse(assessment.overall, c.verdict);
   }
-  assessment.overallNote = overallNote(assessment);
+  assessment.overallNote = overallNote(assessment, rules.overall);
   return assessment;
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What a server on loopback answered: status 0 when no connection or no status line came.
+struct HttpAnswer {
+  unsigned status = 0;
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+};
+
+// Sends the whole `request` to 127.0.0.1:`port` and reads the answer until the server closes.
+HttpAnswer exchangeHttp(unsigned short port, const std::string& request);
+
+// A GET of `target` with the extra header lines `headers`.
+HttpAnswer getHttp(unsigned short port, const std::string& target,
+                   const std::vector<std::pair<std::string, std::string>>& headers = {});

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// What one request of a load got.
+struct SubmissionTiming {
+  unsigned status = 0;  // 0: no answer (connection refused or cut)
+  std::chrono::nanoseconds latency{0};
+};
+
+// Sends every request of `requests` once to 127.0.0.1:`port`, `clients` at a time, each on a
+// connection of its own; the outcomes in the order of `requests`. `answered`, when given, counts
+// the answers with status 200 as they come.
+std::vector<SubmissionTiming> sendConcurrently(unsigned short port,
+                                               const std::vector<std::string>& requests,
+                                               unsigned clients,
+                                               std::atomic<std::size_t>* answered = nullptr);
+
+// A recorded report made into the report of the `number`th machine of a fleet: its UUID, host
+// name and MAC addresses are replaced by ones of its own.
+std::string fleetMachineReport(const std::string& report, std::size_t number);
+
+// The UUID fleetMachineReport gives the `number`th machine.
+std::string fleetMachineUuid(std::size_t number);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/ip/address.hpp>
+
+// The token in `file`, white space around it dropped. Throws std::runtime_error when the file
+// cannot be read or holds no token.
+std::string readPageToken(const std::filesystem::path& file);
+
+// Whether `authorization` (the header's value) is "Bearer " and `token`; the comparison takes as
+// long whatever the bytes, so that timing tells nothing of the token.
+bool bearerMatches(std::string_view authorization, std::string_view token);
+
+// Whether listening on `address` reaches this machine only.
+bool reachesOnlyThisMachine(const boost::asio::ip::address& address);
