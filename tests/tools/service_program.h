@@ -9,7 +9,7 @@
 
 #include "tests/e2e/background_process.h"
 
-// The service program (build/bin/compatibility_server) running beside the test with
+// The service program (build/bin/veltrane-compatibility-server) running beside the test with
 // `arguments` and --port 0, its output kept in `logFolder`.
 class ServiceProgram {
  public:
