@@ -177,6 +177,8 @@ std::string WmiComWrapper::getPropertyText(IWbemClassObject* object,
   if (value->vt != VT_NULL && type == (CIM_STRING | CIM_FLAG_ARRAY)) {
     text = joinedStrings(value->parray);
   } else if (value->vt != VT_NULL) {
+    // WMI hands a uint32 over in a signed VT_I4; its text is that of the unsigned value.
+    if (value->vt == VT_I4 && type == CIM_UINT32) value.get()->vt = VT_UI4;
     if (FAILED(VariantChangeType(value.get(), value.get(), 0, VT_BSTR))) {
       std::ostringstream message;
       message << "Failed converting variant [" << propertyName << "] property to bstr";
