@@ -161,9 +161,10 @@ std::string WmiComWrapper::getPropertyText(IWbemClassObject* object,
   HRESULT result = object->Get(wideName.c_str(), 0, value.get(), &type, nullptr);
   if (FAILED(result)) {
     std::ostringstream message;
-    if (result == WBEM_E_NOT_FOUND) {
+    // Windows declares the codes as an enumeration of unsigned patterns.
+    if (result == static_cast<HRESULT>(WBEM_E_NOT_FOUND)) {
       message << "WMI Property was NOT FOUND  [";
-    } else if (result == WBEM_E_OUT_OF_MEMORY) {
+    } else if (result == static_cast<HRESULT>(WBEM_E_OUT_OF_MEMORY)) {
       message << "OUT OF MEMORY occured getting property  [";
     } else {
       message << "Failed while getting WMI property  [";

@@ -1,16 +1,12 @@
 #include <windows.h>
 
 #include "platform/dynamic_library.h"
-#include "platform/program_folder.h"
 
 namespace platform {
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::load(const std::string& fileName) {
-  // By its full path beside the program, so that the system's search order cannot put a library
-  // of the same name from another folder in its place; that folder is searched for what the
-  // library needs in turn.
-  HMODULE handle = LoadLibraryExA(besideTheRunningProgram(fileName).c_str(), nullptr,
-                                  LOAD_WITH_ALTERED_SEARCH_PATH);
+  // The system's default search order looks in the running program's folder first.
+  HMODULE handle = LoadLibraryExA(fileName.c_str(), nullptr, 0);
   if (handle == nullptr) return nullptr;
   return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(handle));
 }
