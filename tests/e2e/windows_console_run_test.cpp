@@ -28,6 +28,7 @@ namespace {
 namespace fs = boost::filesystem;
 
 const fs::path kWine = "/usr/bin/wine";
+const char kDotNetVersion[] = "v2.0.50727";
 const std::string kUserInterfaceFallback = "Unable to load User interface.  Using console instead";
 
 // Values that change from one reading to the next: both sides must be numbers.
@@ -223,6 +224,11 @@ class WindowsConsoleRunTest : public ::testing::Test {
     for (const char* idFile : {"pciids.xml", "usbids.xml"}) {
       fs::copy_file(checker_.parent_path() / idFile, folder_->path() / idFile);
     }
+    // A .NET version folder in the Windows directory of the prefix, for the run to find.
+    const char* prefix = std::getenv("WINEPREFIX");
+    ASSERT_NE(prefix, nullptr) << "WINEPREFIX names the prefix the tests run in";
+    dotNetFolder_ = fs::path(prefix) / "drive_c/windows/Microsoft.NET/Framework" / kDotNetVersion;
+    fs::create_directories(dotNetFolder_);
     RunningCompatibilityServer server;
     run_ = new ProgramResult(
         runProgram(kWine, {checker_.string(), "-c", "--url=" + server.url()}, folder_->path()));
@@ -232,6 +238,7 @@ class WindowsConsoleRunTest : public ::testing::Test {
   }
 
   static void TearDownTestSuite() {
+    fs::remove_all(dotNetFolder_.parent_path().parent_path());
     delete report_;
     delete run_;
     delete folder_;
@@ -245,6 +252,7 @@ class WindowsConsoleRunTest : public ::testing::Test {
 
   static inline TemporaryDirectory* folder_ = nullptr;
   static inline fs::path checker_;
+  static inline fs::path dotNetFolder_;
   static inline ProgramResult* run_ = nullptr;
   static inline boost::property_tree::ptree* report_ = nullptr;
 };
@@ -259,6 +267,19 @@ TEST_F(WindowsConsoleRunTest, ServerTakesTheReportAndItsAnswerIsStored) {
   EXPECT_EQ(response.get<std::string>("TavloReadyReport.<xmlattr>.version"), "3.0.0")
       << "the server read the version resource of Rvb_Check.exe from the report";
   EXPECT_GE(response.get_child("TavloReadyReport.CPU.Processor").count("Device"), 1u);
+}
+
+// The facts that come from the system itself rather than from WMI.
+TEST_F(WindowsConsoleRunTest, VersionsAndProcessorWidthComeFromTheSystem) {
+  const std::vector<ReportInstance> versions = reportSection(*report_, "Version_Information");
+  ASSERT_EQ(versions.size(), 2u);
+  EXPECT_EQ(versions[0].at("TavloReadyVersion"), "3.0.0") << "the program's version resource";
+  EXPECT_EQ(versions[1].at("DotNetVersionInstalled"), kDotNetVersion);
+  const std::vector<ReportInstance> processors = reportSection(*report_, "CPU_Information");
+  ASSERT_FALSE(processors.empty());
+  EXPECT_EQ(processors.front().at("CpuWidth"), "64") << "cpuid of an x86-64 processor";
+  EXPECT_EQ(processors.front().count("L3CacheSize"), 1u)
+      << "asked for on a system newer than 5.2, as Wine's version says";
 }
 
 TEST_F(WindowsConsoleRunTest, SectionsWineAnswersHoldWhatWmicGives) {
