@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#ifdef _WIN32
+#if defined(_WIN32) && !defined(RVB_WMI_STAND_IN)
 // The system's own OLE Automation strings.
 #include <oleauto.h>
 #else

@@ -1,6 +1,6 @@
 #pragma once
 
-#ifdef _WIN32
+#if defined(_WIN32) && !defined(RVB_WMI_STAND_IN)
 // The system's own WMI interfaces.
 #include <wbemcli.h>
 #else
