@@ -1,7 +1,8 @@
 # The Windows program as a .zip that unpacks into one folder: the checker, the id files it reads
 # by default and the sample salesforce file. `cpack` in build-windows/ writes it.
 install(TARGETS Rvb_Check RUNTIME DESTINATION .)
-install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pciids.xml ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/usbids.xml
+install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pciids.xml
+              ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/usbids.xml
               ${PROJECT_SOURCE_DIR}/data/sfdc.xml
         DESTINATION .)
 
