@@ -30,12 +30,12 @@ bool ResponseFile::openStore() {
   const fs::path name = fs::unique_path(kPartPattern, error);
   if (!error) {
     partPath_ = fs::path(kResponsePath).parent_path() / name;
-    stream_.open(partPath_, std::ios::out | std::ios::trunc);
+    stream_.open(partPath_, std::ios::out | std::ios::trunc | std::ios::binary);
     if (stream_.is_open()) store_ = Store::kPart;
   }
   // No file can be made beside the answer, but the answer itself may still be written.
   if (store_ == Store::kNone && responseWritable_) {
-    stream_.open(kResponsePath, std::ios::out | std::ios::trunc);
+    stream_.open(kResponsePath, std::ios::out | std::ios::trunc | std::ios::binary);
     if (stream_.is_open()) store_ = Store::kInPlace;
   }
   failed_ = store_ == Store::kNone;

@@ -65,7 +65,8 @@ std::string completePath(const boost::filesystem::path& reportPath) {
   // The normal form keeps a trailing separator or "." (a folder given with -l) as a "." of
   // its own; the folder's complete path ends with its name.
   if (complete.filename_is_dot()) complete = complete.parent_path();
-  return complete.string();
+  // The normal form may mix separators on Windows ("C:/folder\\results.xml").
+  return complete.make_preferred().string();
 }
 
 }  // namespace

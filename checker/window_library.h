@@ -8,7 +8,11 @@
 #include "platform/dynamic_library.h"
 
 // The window library, loaded by its path beside the running program.
+#ifdef _WIN32
+inline constexpr const char* kWindowLibraryName = "Gui.dll";
+#else
 inline constexpr const char* kWindowLibraryName = "libGui.so";
+#endif
 
 // The exports of the window library as the checker calls them, looked up by plain name.
 using ShowUiWindowFunction = void(boost::function<void()>& func, const std::string& responseFile);

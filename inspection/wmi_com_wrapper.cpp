@@ -161,9 +161,10 @@ std::string WmiComWrapper::getPropertyText(IWbemClassObject* object,
   HRESULT result = object->Get(wideName.c_str(), 0, value.get(), &type, nullptr);
   if (FAILED(result)) {
     std::ostringstream message;
-    if (result == WBEM_E_NOT_FOUND) {
+    // Windows declares the codes as an enumeration of unsigned patterns.
+    if (result == static_cast<HRESULT>(WBEM_E_NOT_FOUND)) {
       message << "WMI Property was NOT FOUND  [";
-    } else if (result == WBEM_E_OUT_OF_MEMORY) {
+    } else if (result == static_cast<HRESULT>(WBEM_E_OUT_OF_MEMORY)) {
       message << "OUT OF MEMORY occured getting property  [";
     } else {
       message << "Failed while getting WMI property  [";
@@ -177,6 +178,8 @@ std::string WmiComWrapper::getPropertyText(IWbemClassObject* object,
   if (value->vt != VT_NULL && type == (CIM_STRING | CIM_FLAG_ARRAY)) {
     text = joinedStrings(value->parray);
   } else if (value->vt != VT_NULL) {
+    // WMI hands a uint32 over in a signed VT_I4; its text is that of the unsigned value.
+    if (value->vt == VT_I4 && type == CIM_UINT32) value.get()->vt = VT_UI4;
     if (FAILED(VariantChangeType(value.get(), value.get(), 0, VT_BSTR))) {
       std::ostringstream message;
       message << "Failed converting variant [" << propertyName << "] property to bstr";

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <utility>
 
+#include "platform/system_message_box.h"
+
 namespace platform {
 namespace {
 
@@ -18,7 +20,11 @@ InformationMessageBox& routedBox() {
 void showInformationMessage(const std::string& title, const std::string& text) {
   // The line comes first: logs and scripts read it, and a box may stay up for a long time.
   std::cerr << title << ": " << text << '\n' << std::flush;
-  if (const InformationMessageBox& box = routedBox()) box(title, text);
+  if (const InformationMessageBox& box = routedBox()) {
+    box(title, text);
+  } else {
+    showSystemMessageBox(title, text);
+  }
 }
 
 ScopedInformationMessageBox::ScopedInformationMessageBox(InformationMessageBox box)

@@ -5,9 +5,9 @@
 
 namespace platform {
 
-// The console stand-in for a modal information message box: one line on standard error,
-// "<title>: <text>", written and flushed before returning. While a message box is routed in,
-// that box shows the message as well, after the line, and the call returns once it is closed.
+// A modal information message: one line on standard error, "<title>: <text>", written and
+// flushed first; then the box routed in, or else the system's own box where it has one, and the
+// call returns once the box is closed.
 void showInformationMessage(const std::string& title, const std::string& text);
 
 // A modal message box that shows `text` under `title` and returns once it has been closed.

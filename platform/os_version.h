@@ -1,5 +1,9 @@
 #pragma once
 
+#ifdef _WIN32
+// The system's own version record and call.
+#include <windows.h>
+#else
 #include <cstdint>
 
 // The basic version record of the operating system, in the shape Windows gives it.
@@ -18,3 +22,4 @@ inline constexpr std::uint32_t VER_PLATFORM_WIN32_NT = 2;
 // This system answers as the Windows generation whose WMI classes the provider models: 6.2,
 // build 9200, the version Windows reports to programs that do not declare a newer one.
 int GetVersionExW(OSVERSIONINFOW* info);
+#endif

@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+// The system's own fixed file information.
+#include <windows.h>
+#else
 // The fixed file information of a version resource, as Windows lays it out (52 bytes).
 struct VS_FIXEDFILEINFO {
   std::uint32_t dwSignature;
@@ -28,6 +32,7 @@ static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
 
 inline constexpr std::uint32_t VS_FFI_SIGNATURE = 0xFEEF04BD;
 inline constexpr std::uint32_t VS_FFI_STRUCVERSION = 0x00010000;
+#endif
 
 namespace platform {
 

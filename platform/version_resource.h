@@ -1,5 +1,13 @@
 #pragma once
 
+#ifdef _WIN32
+// The system's own version-resource calls.
+#include <windows.h>
+
+// The checker's own executable, by its bare name: the system looks in the running program's
+// folder first.
+inline constexpr wchar_t kOwnExecutableName[] = L"Rvb_Check.exe";
+#else
 #include <cstdint>
 
 #include "platform/version_block.h"
@@ -24,3 +32,4 @@ BOOL GetFileVersionInfoW(const wchar_t* fileName, DWORD handle, DWORD length, vo
 // the fixed information, "\VarFileInfo\Translation", "\StringFileInfo\<table>\<key>" for a
 // UTF-16 text); false when there is no such value.
 BOOL VerQueryValueW(const void* block, const wchar_t* subBlock, void** buffer, UINT* length);
+#endif

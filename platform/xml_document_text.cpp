@@ -1,23 +1,20 @@
 #include "platform/xml_document_text.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <memory>
 #include <optional>
-#include <type_traits>
 
+#include "platform/text_decoder.h"
 #include "platform/wmi/ansi_code_page.h"
 #include "platform/wmi/ascii_case.h"
 #include "platform/wmi/utf8_text.h"
 
 namespace {
 
-constexpr const char* kUtf8 = "UTF-8";
+using platform::utf8FromEncoding;
+using platform::utf8FromWide;
+
 constexpr const char* kUtf16 = "UTF-16";
-constexpr const char* kWideText = "WCHAR_T";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::array<std::string_view, 2> kUtf16ByteOrderMarks = {"\xFF\xFE", "\xFE\xFF"};
 constexpr std::size_t kUtf16UnitSize = 2;
@@ -25,7 +22,6 @@ constexpr std::string_view kDeclarationStart = "<?xml";
 constexpr std::string_view kDeclarationEnd = "?>";
 constexpr std::string_view kEncodingAttribute = "encoding";
 constexpr std::string_view kWhiteSpace = " \t\r\n";
-constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";
 
 // Names of ISO-8859-1 and US-ASCII that web browsers read as Windows-1252: programs on Windows
 // write their ANSI code page under these names, so quotes and the euro sign come labelled so.
@@ -56,43 +52,6 @@ bool isReadAsWindows1252(std::string_view encoding) {
   return std::any_of(
       kReadAsWindows1252.begin(), kReadAsWindows1252.end(),
       [&](std::string_view name) { return equalsIgnoringAsciiCase(name, encoding); });
-}
-
-struct ConverterClose {
-  void operator()(iconv_t converter) const { iconv_close(converter); }
-};
-using Converter = std::unique_ptr<std::remove_pointer_t<iconv_t>, ConverterClose>;
-
-// `bytes` in `encoding` as UTF-8, or nothing when the encoding is unknown here. A sequence that
-// is no character becomes one replacement, and reading goes on one code unit after it.
-std::optional<std::string> utf8FromEncoding(std::string_view bytes, const char* encoding,
-                                            std::size_t unitSize = 1) {
-  const iconv_t opened = iconv_open(kUtf8, encoding);
-  if (opened == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  const Converter converter(opened);
-
-  std::string utf8;
-  utf8.reserve(bytes.size());
-  char buffer[4096];
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t inLeft = bytes.size();
-  while (inLeft > 0) {
-    char* out = buffer;
-    std::size_t outLeft = sizeof buffer;
-    const std::size_t converted = iconv(converter.get(), &in, &inLeft, &out, &outLeft);
-    utf8.append(buffer, out);
-    if (converted != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-    utf8 += kReplacementCharacter;
-    const std::size_t skipped = std::min(unitSize, inLeft);
-    in += skipped;
-    inLeft -= skipped;
-  }
-  return utf8;
-}
-
-std::string utf8FromWide(std::wstring_view wide) {
-  return *utf8FromEncoding(
-      {reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t)}, kWideText);
 }
 
 // The characters of a document without byte-order mark (`markedUtf8` when it had a UTF-8 one).

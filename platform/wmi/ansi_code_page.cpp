@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -18,8 +19,11 @@ constexpr std::array<wchar_t, 32> kSpecials = {
 };
 
 char narrowed(wchar_t c) {
-  if (c >= 0 && c < kFirstSpecial) return static_cast<char>(c);
-  if (c > kLastSpecial && c <= 0xFF) return static_cast<char>(c);
+  // As an unsigned number, so that a negative wide character (where wchar_t is signed) is none of
+  // the page's.
+  const auto code = static_cast<std::uint32_t>(c);
+  if (code < kFirstSpecial) return static_cast<char>(code);
+  if (code > kLastSpecial && code <= 0xFF) return static_cast<char>(code);
   const auto special = std::find(kSpecials.begin(), kSpecials.end(), c);
   if (special == kSpecials.end()) return kReplacement;
   return static_cast<char>(kFirstSpecial + (special - kSpecials.begin()));

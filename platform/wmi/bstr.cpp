@@ -24,6 +24,10 @@ BSTR SysAllocString(std::wstring_view text) {
   return characters;
 }
 
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
+  return SysAllocString(std::wstring_view(text, length));
+}
+
 void SysFreeString(BSTR text) {
   if (text) delete[] blockOf(text);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(_WIN32) && !defined(RVB_WMI_STAND_IN)
+// The system's own CIM type codes.
+#include <wbemcli.h>
+#else
 #include <cstdint>
 
 // CIM type codes with the numbers WMI gives them; an array type has CIM_FLAG_ARRAY added.
@@ -23,6 +27,7 @@ constexpr CIMTYPE CIM_DATETIME = 101;
 constexpr CIMTYPE CIM_REFERENCE = 102;
 constexpr CIMTYPE CIM_CHAR16 = 103;
 constexpr CIMTYPE CIM_FLAG_ARRAY = 0x2000;
+#endif
 
 constexpr bool isCimArray(CIMTYPE type) { return (type & CIM_FLAG_ARRAY) != 0; }
 constexpr CIMTYPE cimElementType(CIMTYPE type) { return type & ~CIM_FLAG_ARRAY; }

@@ -1,5 +1,10 @@
 #pragma once
 
+#if defined(_WIN32) && !defined(RVB_WMI_STAND_IN)
+// The system's own COM calls and WMI class ids.
+#include <objbase.h>
+#include <wbemcli.h>
+#else
 #include "platform/wmi/com_types.h"
 #include "platform/wmi/hresult.h"
 
@@ -49,3 +54,4 @@ HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, DWORD context, REFII
 HRESULT CoSetProxyBlanket(IUnknown* proxy, DWORD authenticationService, DWORD authorisationService,
                           OLECHAR* serverPrincipalName, DWORD authenticationLevel,
                           DWORD impersonationLevel, void* authenticationInfo, DWORD capabilities);
+#endif

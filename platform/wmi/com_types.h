@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(_WIN32) && !defined(RVB_WMI_STAND_IN)
+// The system's own COM types and reference-counted base.
+#include <objbase.h>
+#else
 #include <atomic>
 #include <cstdint>
 
@@ -9,6 +13,7 @@ using SHORT = std::int16_t;
 using USHORT = std::uint16_t;
 using LONG = std::int32_t;
 using ULONG = std::uint32_t;
+using UINT = unsigned int;
 using DWORD = std::uint32_t;
 using LONGLONG = std::int64_t;
 using ULONGLONG = std::uint64_t;
@@ -54,3 +59,4 @@ class ComObject : public Interface {
  private:
   std::atomic<ULONG> references_{1};
 };
+#endif

@@ -1,5 +1,10 @@
 #pragma once
 
+#if defined(_WIN32) && !defined(RVB_WMI_STAND_IN)
+// The system's own result codes.
+#include <wbemcli.h>
+#include <winerror.h>
+#else
 #include <cstdint>
 
 // Result codes with the numbers Windows gives them, so messages show the familiar values.
@@ -41,3 +46,4 @@ constexpr HRESULT WBEM_E_SHUTTING_DOWN = hresultOf(0x80041033);
 
 constexpr bool SUCCEEDED(HRESULT result) { return result >= 0; }
 constexpr bool FAILED(HRESULT result) { return result < 0; }
+#endif

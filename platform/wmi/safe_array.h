@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(_WIN32) && !defined(RVB_WMI_STAND_IN)
+// The system's own OLE Automation arrays.
+#include <oleauto.h>
+#else
 #include "platform/wmi/com_types.h"
 #include "platform/wmi/hresult.h"
 #include "platform/wmi/variant.h"
@@ -33,3 +37,4 @@ HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
 // The bounds of dimension 1, the only one.
 HRESULT SafeArrayGetLBound(SAFEARRAY* array, unsigned dimension, LONG* bound);
 HRESULT SafeArrayGetUBound(SAFEARRAY* array, unsigned dimension, LONG* bound);
+#endif

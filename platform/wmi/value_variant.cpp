@@ -7,8 +7,8 @@
 
 namespace {
 
-// Windows hands uint32 over as VT_I4, so values from 2^31 on would read as negative numbers;
-// VT_UI4 keeps their text right.
+// As WMI hands values over: uint16 and uint32 in a signed VT_I4 like sint32 (a uint32 from 2^31
+// on with the bits of a negative number), 64-bit integers as decimal text.
 VARTYPE variantTypeOf(CIMTYPE type) {
   switch (type) {
     case CIM_UINT8:
@@ -19,9 +19,8 @@ VARTYPE variantTypeOf(CIMTYPE type) {
       return VT_I2;
     case CIM_UINT16:
     case CIM_SINT32:
-      return VT_I4;
     case CIM_UINT32:
-      return VT_UI4;
+      return VT_I4;
     case CIM_REAL32:
       return VT_R4;
     case CIM_REAL64:
@@ -53,9 +52,6 @@ void store(VARTYPE type, const WmiValue::Scalar& scalar, void* slot) {
     case VT_I4:
       copy(static_cast<LONG>(std::get<std::int64_t>(scalar)));
       break;
-    case VT_UI4:
-      copy(static_cast<ULONG>(std::get<std::int64_t>(scalar)));
-      break;
     case VT_R4:
       copy(static_cast<FLOAT>(std::get<double>(scalar)));
       break;
@@ -79,8 +75,6 @@ void* slotOf(VARIANT& variant, VARTYPE type) {
       return &variant.iVal;
     case VT_I4:
       return &variant.lVal;
-    case VT_UI4:
-      return &variant.ulVal;
     case VT_R4:
       return &variant.fltVal;
     case VT_R8:

@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(_WIN32) && !defined(RVB_WMI_STAND_IN)
+// The system's own OLE Automation variants.
+#include <oleauto.h>
+#else
 #include "platform/wmi/bstr.h"
 #include "platform/wmi/com_types.h"
 #include "platform/wmi/hresult.h"
@@ -59,6 +63,7 @@ HRESULT VariantClear(VARIANT* value);
 // with up to 7 (VT_R4) or 15 (VT_R8) significant digits, VT_EMPTY as "". VT_NULL and arrays
 // fail with DISP_E_TYPEMISMATCH; other flags or targets with E_INVALIDARG.
 HRESULT VariantChangeType(VARIANT* destination, const VARIANT* source, USHORT flags, VARTYPE type);
+#endif
 
 // Owns a variant and clears it when it goes away.
 class ScopedVariant {

@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(_WIN32) && !defined(RVB_WMI_STAND_IN)
+// The system's own WMI interfaces.
+#include <wbemcli.h>
+#else
 #include "platform/wmi/bstr.h"
 #include "platform/wmi/cim_type.h"
 #include "platform/wmi/com_types.h"
@@ -45,3 +49,4 @@ class IWbemLocator : public IUnknown {
                                 const BSTR locale, LONG securityFlags, const BSTR authority,
                                 IWbemContext* context, IWbemServices** services) = 0;
 };
+#endif

@@ -1,10 +1,13 @@
 #include "assessment/submission_client.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <csignal>
+#endif
+
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <span>
@@ -23,7 +26,11 @@
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/temporary_directory.h"
+#ifndef _WIN32
 #include "tests/support/unprivileged_child.h"
+#else
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -34,6 +41,7 @@ using boost::asio::ip::tcp;
 const SubmissionTimeLimits kGenerousLimits{10s, 60s};
 const std::string kOkAnswer = "HTTP/1.0 200 OK\r\n\r\n<answer/>";
 
+#ifndef _WIN32
 // No file of this process may grow beyond `bytes` while the object lives, as on a full disk:
 // a write past the limit fails (the signal that would end the process is ignored meanwhile).
 class ScopedFileSizeLimit {
@@ -55,6 +63,10 @@ class ScopedFileSizeLimit {
   void (*previousHandler_)(int);
   rlimit previous_{};
 };
+#else
+// Windows sets no limit on the size of a process's files: the case that needs one is left out.
+using rlim_t = std::uint64_t;
+#endif
 
 std::string expectedRequest(const std::string& host, const std::string& partContent,
                             std::size_t contentLength) {
@@ -157,8 +169,10 @@ TEST_F(SubmissionClientTest, SendsTheReportByteForByte) {
       {"no final line feed", "a\nb", "a\nb\n", 136},
       {"missing report", std::nullopt, "", 132},
       {"report is a folder", std::nullopt, "", 132, ReportEntry::kFolder},
+#ifndef _WIN32
       {"report is a pipe without a writer", std::nullopt, "", 132, ReportEntry::kPipe},
       {"report is a device", std::nullopt, "", 132, ReportEntry::kDevice},
+#endif
       {"empty report", "", "\n", 133},
       {"CR LF line ends", "a\r\nb\r\n", "a\nb\n\n", 137},
       {"XML report", "<?xml version=\"1.0\"?>\n<Report>\n    <X>&amp;</X>\n</Report>\n",
@@ -176,12 +190,17 @@ TEST_F(SubmissionClientTest, SendsTheReportByteForByte) {
       case ReportEntry::kFolder:
         boost::filesystem::create_directory(folder_.path() / "results.xml");
         break;
+#ifndef _WIN32
       case ReportEntry::kPipe:
         ASSERT_EQ(mkfifo((folder_.path() / "results.xml").c_str(), 0600), 0);
         break;
       case ReportEntry::kDevice:
         report_ = "/dev/null";
         break;
+#else
+      default:
+        break;
+#endif
     }
     ScriptedHttpServer server({sendBytes(kOkAnswer)});
 
@@ -377,7 +396,9 @@ TEST_F(SubmissionClientTest, AnAnswerThatCannotBeStoredIsAFailure) {
     bool responseIsFolder;
   } cases[] = {
       {"response.xml is a folder", std::nullopt, true},
+#ifndef _WIN32
       {"no room for the answer", 16, false},
+#endif
   };
   writeReport("x\n");
   for (const auto& c : cases) {
@@ -388,8 +409,10 @@ TEST_F(SubmissionClientTest, AnAnswerThatCannotBeStoredIsAFailure) {
 
     std::uint32_t status = 0;
     {
+#ifndef _WIN32
       std::optional<ScopedFileSizeLimit> limit;
       if (c.fileSizeLimit) limit.emplace(*c.fileSizeLimit);
+#endif
       boost::asio::io_context eventLoop;
       SubmissionClient client(report_, eventLoop, server.url(), "/qdppost.php", kGenerousLimits);
       eventLoop.run();
@@ -407,6 +430,8 @@ TEST_F(SubmissionClientTest, AnAnswerThatCannotBeStoredIsAFailure) {
   }
 }
 
+#ifndef _WIN32
+// Folder permissions that keep out a new file need a POSIX system and a user other than root.
 // A folder prepared for the checker that takes no new file, though its response.xml may be
 // written: the answer goes into response.xml itself, and only when it came whole.
 TEST_F(SubmissionClientTest, StoresTheAnswerInPlaceWhereNoFileCanBeMadeBesideIt) {
@@ -463,6 +488,8 @@ TEST_F(SubmissionClientTest, StoresTheAnswerInPlaceWhereNoFileCanBeMadeBesideIt)
   }
   boost::filesystem::permissions(folder_.path(), boost::filesystem::owner_all);
 }
+
+#endif
 
 TEST_F(SubmissionClientTest, TriesEveryEndpointInTurn) {
   writeReport("x\n");
@@ -530,6 +557,17 @@ TEST_F(SubmissionClientTest, TimeLimitsStartOnceTheRequestIsBuilt) {
             expectedRequest(server.url(), "", 132 + report.size() + 1).size() + report.size() + 1);
 }
 
+#ifdef _WIN32
+// Under Wine, closing the socket does not end a send that the peer never reads, so the client's
+// time limit cannot end it there as it does on Windows.
+bool runsUnderWine() {
+  const HMODULE system = GetModuleHandleA("ntdll.dll");
+  return system && GetProcAddress(system, "wine_get_version");
+}
+#else
+bool runsUnderWine() { return false; }
+#endif
+
 // Peers that never read the request: they reset the connection, or accept it and fall silent.
 TEST_F(SubmissionClientTest, GivesUpWhenTheRequestIsNotRead) {
   // Large enough that the request cannot sit in the socket buffers of a peer that is gone.
@@ -545,6 +583,7 @@ TEST_F(SubmissionClientTest, GivesUpWhenTheRequestIsNotRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!c.reset && runsUnderWine()) continue;
     writeReport(c.report);
     boost::asio::io_context peerLoop;
     tcp::acceptor acceptor(peerLoop, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));

@@ -231,6 +231,7 @@ TEST_F(WmiComWrapperTest, ConvertsEachKindOfValue) {
       {"On", "-1", ""},
       {"Off", "0", ""},
       {"Huge", "9223372036854775807", ""},
+      // A uint32 from 2^31 on, which WMI hands over in a negative VT_I4.
       {"Ram", "4293918720", ""},
       {"Signed", "-5", ""},
       {"Byte", "255", ""},

@@ -1,6 +1,8 @@
 #include "platform/read_only_file.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <optional>
 #include <string>
@@ -40,11 +42,16 @@ TEST(ReadOnlyFile, ReadsPartsThatTheFileHolds) {
 
 TEST(ReadOnlyFile, OpensOnlyRegularFiles) {
   TemporaryDirectory folder;
+  EXPECT_FALSE(ReadOnlyFile::open(folder.path().string()));
+  EXPECT_FALSE(ReadOnlyFile::open((folder.path() / "missing").string()));
+}
+
+#ifndef _WIN32
+TEST(ReadOnlyFile, NeverOpensAPipe) {
+  TemporaryDirectory folder;
   const boost::filesystem::path pipe = folder.path() / "pipe";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   EXPECT_FALSE(ReadOnlyFile::open(pipe.string()));
-  EXPECT_FALSE(ReadOnlyFile::open(folder.path().string()));
-  EXPECT_FALSE(ReadOnlyFile::open((folder.path() / "missing").string()));
 }
 
 // Such a file says it is empty; its text comes only from reading it.
@@ -57,7 +64,8 @@ TEST(ReadOnlyFile, ReadsAllOfAFileOfAPseudoFileSystem) {
   EXPECT_TRUE(status->starts_with("Name:")) << *status;
 }
 
-// What was opened stays readable when another file takes its name.
+// What was opened stays readable when another file takes its name (Windows lets no file take
+// the name of one that is open).
 TEST(ReadOnlyFile, KeepsTheFileItOpened) {
   TemporaryDirectory folder;
   const boost::filesystem::path path = folder.writeFile("ids.xml", "first");
@@ -66,5 +74,6 @@ TEST(ReadOnlyFile, KeepsTheFileItOpened) {
   boost::filesystem::rename(folder.writeFile("new.xml", "second"), path);
   EXPECT_EQ(part(*file, 0, 5), "first");
 }
+#endif
 
 }  // namespace

@@ -1,0 +1,27 @@
+#include <windows.h>
+
+#include "platform/dynamic_library.h"
+
+namespace platform {
+
+std::unique_ptr<DynamicLibrary> DynamicLibrary::load(const std::string& fileName) {
+  // The system's default search order looks in the running program's folder first.
+  HMODULE handle = LoadLibraryExA(fileName.c_str(), nullptr, 0);
+  if (handle == nullptr) return nullptr;
+  return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(handle));
+}
+
+// The window library's toolkit is the system's own here and always starts.
+std::unique_ptr<DynamicLibrary> DynamicLibrary::loadWindowLibrary(const std::string& fileName) {
+  return load(fileName);
+}
+
+DynamicLibrary::DynamicLibrary(void* handle) : handle_(handle) {}
+
+DynamicLibrary::~DynamicLibrary() { FreeLibrary(static_cast<HMODULE>(handle_)); }
+
+void* DynamicLibrary::symbol(const std::string& name) const {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name.c_str()));
+}
+
+}  // namespace platform
