@@ -18,6 +18,7 @@
 #include "tests/support/running_compatibility_server.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/text_lines.h"
 
 namespace {
 
@@ -62,13 +63,6 @@ const std::string kUnreachableMessage =
     "Veltrane Platform Check : Veltrane Enterprise Check server can not be reached at this "
     "time, please contact your Quillon sales/support and forward results.xml (in same directory "
     "as Rvb_Check.exe)\n";
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
 
 // A working folder laid out as a customer would: the sample salesforce file and the id files
 // the build made.

@@ -22,6 +22,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/running_compatibility_server.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/text_lines.h"
 
 namespace {
 
@@ -46,16 +47,6 @@ std::string narrowFromWmic(const std::string& bytes) {
     text += unit <= 0xFF ? static_cast<char>(unit) : '?';
   }
   return text;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    result.push_back(line);
-  }
-  return result;
 }
 
 std::string trimmed(std::string text) {

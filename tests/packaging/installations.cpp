@@ -1,6 +1,5 @@
 #include "tests/packaging/installations.h"
 
-#include <sstream>
 
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -83,13 +82,6 @@ Installations& made() {
 std::string contentOf(const fs::path& file) {
   fs::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
 }
 
 std::vector<fs::path> entriesOf(const fs::path& folder) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
+#include "tests/support/text_lines.h"
 
 inline const std::string kPackage = "veltrane-platform-check";
 inline const std::string kService = "veltrane-compatibility-server";
@@ -23,7 +24,6 @@ inline constexpr const char* kOptPrefix = "/opt/veltrane-platform-check";
 using Environment = std::map<std::string, std::optional<std::string>>;
 
 std::string contentOf(const boost::filesystem::path& file);
-std::vector<std::string> lines(const std::string& text);
 std::vector<boost::filesystem::path> entriesOf(const boost::filesystem::path& folder);
 std::string describe(const ProgramResult& result);
 

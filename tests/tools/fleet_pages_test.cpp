@@ -12,6 +12,7 @@
 #include "assessment/submission_request.h"
 #include "tests/support/http_exchange.h"
 #include "tests/support/running_compatibility_server.h"
+#include "tests/support/text_lines.h"
 #include "tests/tools/store_engines.h"
 #include "tools/compatibility_server/store/report_store.h"
 
@@ -33,16 +34,6 @@ std::string hostileReport() {
                                 "11111111-2222-3333-4444-555555555555");
   boost::algorithm::replace_all(report, "System Serial Number", "=HYPERLINK(\"x\",\"y\")");
   return report;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    result.push_back(line);
-  }
-  return result;
 }
 
 class FleetPagesTest : public StoreEngineTest {
