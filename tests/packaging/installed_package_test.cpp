@@ -15,7 +15,7 @@
 #include "tests/packaging/installations.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temporary_directory.h"
-#include "tools/compatibility_server/installed_rules.h"
+#include "service/installed_rules.h"
 
 namespace {
 

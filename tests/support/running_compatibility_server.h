@@ -11,8 +11,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 
-#include "tools/compatibility_server/compatibility_server.h"
-#include "tools/compatibility_server/rules_file.h"
+#include "service/compatibility_server.h"
+#include "service/rules_file.h"
 
 // The rules the package installs.
 inline std::shared_ptr<const CompatibilityRules> bundledRules() {

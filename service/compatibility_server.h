@@ -1,0 +1,66 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include "service/answer_policy.h"
+#include "service/compatibility_rules.h"
+
+class ReportStore;
+class ConnectionGate;
+
+struct ServiceOptions {
+  AnswerPolicy policy = AnswerPolicy::assess;
+  // Where answered reports are kept, and what the pages show; nothing is kept without one.
+  ReportStore* store = nullptr;
+  // With a token, pages and exports need "Authorization: Bearer <token>"; submissions never.
+  std::optional<std::string> pageToken;
+  // Connections served at once; more wait in the system's queue until one ends.
+  std::size_t connectionLimit = 256;
+  // The largest request body taken; a larger one is answered 413 and not read.
+  std::uint64_t bodyLimit = 16 * 1024 * 1024;
+  // How long a client may take to send its request, and again to take the answer, so that a
+  // slow one holds only its own connection.
+  std::chrono::milliseconds exchangeTimeLimit = std::chrono::seconds(30);
+  // Reports waiting for the store beyond which new ones are answered 503 at once.
+  std::size_t storeQueueLimit = 4096;
+};
+
+// The compatibility service: accepts connections on `endpoint` (port 0 picks a free one), reads
+// each HTTP request whole and answers it by `options.policy`, one request per connection,
+// judging reports by `rules`. With a store, a report is answered only once it is kept. Runs
+// while the caller runs `eventLoop`; writes one line per request to `log` when given.
+class CompatibilityServer {
+ public:
+  CompatibilityServer(boost::asio::io_context& eventLoop,
+                      const boost::asio::ip::tcp::endpoint& endpoint,
+                      std::shared_ptr<const CompatibilityRules> rules, ServiceOptions options,
+                      std::ostream* log = nullptr);
+  ~CompatibilityServer();
+  CompatibilityServer(const CompatibilityServer&) = delete;
+  CompatibilityServer& operator=(const CompatibilityServer&) = delete;
+
+  // The address and port the server listens on.
+  boost::asio::ip::tcp::endpoint endpoint() const;
+  // Stops accepting; exchanges under way run to their end.
+  void stop();
+  // Judges the requests read from now on by `rules`; call it on the event loop's thread.
+  void replaceRules(std::shared_ptr<const CompatibilityRules> rules);
+
+ private:
+  void accept();
+
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::shared_ptr<const CompatibilityRules> rules_;
+  ServiceOptions options_;
+  std::ostream* log_;
+  std::shared_ptr<ConnectionGate> gate_;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "service/fleet/fleet_filter.h"
+#include "service/store/database.h"
+
+// A GET of the fleet page (/), an export (/machines.csv, /machines.json) or a machine's page
+// (/machines/ID).
+struct PageRequest {
+  enum class Kind { fleet, csv, json, machine };
+  Kind kind = Kind::fleet;
+  FleetFilter filter;
+  std::string machineId;
+};
+
+// The page `target` asks for; nullopt when it names none. Throws RequestRefused (400) for a
+// filter value that is not allowed.
+std::optional<PageRequest> pageRequestOf(std::string_view target);
+
+struct PageContent {
+  unsigned status = 200;
+  std::string contentType;
+  std::string body;
+};
+
+// The page, read from `database`; 404 for a machine that is not there.
+PageContent renderPage(Database& database, const PageRequest& request);

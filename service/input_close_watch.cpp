@@ -1,0 +1,18 @@
+#include "service/input_close_watch.h"
+
+#include <unistd.h>
+
+#include <boost/asio/buffer.hpp>
+
+InputCloseWatch::InputCloseWatch(boost::asio::io_context& eventLoop)
+    : eventLoop_(eventLoop), input_(eventLoop, dup(STDIN_FILENO)) {
+  readMore();
+}
+
+void InputCloseWatch::readMore() {
+  input_.async_read_some(boost::asio::buffer(dropped_),
+                         [this](const boost::system::error_code& error, std::size_t) {
+                           if (error) return eventLoop_.stop();
+                           readMore();
+                         });
+}

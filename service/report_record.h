@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include <boost/property_tree/ptree_fwd.hpp>
+
+#include "service/compatibility_assessment.h"
+#include "service/machine_identity.h"
+
+// The categories in the order of the answer and of the store's verdict columns.
+inline constexpr std::array<const char*, 5> kCategoryTags = {"CPU", "Memory", "Display", "Network",
+                                                             "Other"};
+
+// What the store keeps of one answered report.
+struct ReportRecord {
+  std::string receivedAt;  // UTC, "2026-12-18T10:22:33Z"
+  std::string remoteAddress;
+  MachineIdentity machine;
+  std::string accountId;    // the AccountId of the report's salesforce copy
+  std::string accountName;  // the Name beside it
+  Verdict overall = Verdict::compatible;
+  std::array<Verdict, kCategoryTags.size()> categories{};
+  std::string overallNote;
+  RulesIdentity rules;
+  std::string report;  // the report part as it came
+  std::string answer;  // the compatibility response sent
+};
+
+// The record of `report` (parsed, root "Report"), judged as `assessment` and answered with
+// `answer`; the time and the sender's address are left to the caller.
+ReportRecord recordOf(const boost::property_tree::ptree& report, std::string rawReport,
+                      const CompatibilityAssessment& assessment, std::string answer);

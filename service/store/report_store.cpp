@@ -1,0 +1,151 @@
+#include "service/store/report_store.h"
+
+#include "service/store/database_url.h"
+#include "service/store/schema.h"
+
+namespace {
+
+// Enough to spread one commit's wait for the disk over a crowd of clients; small enough that
+// no answer waits long behind the others.
+constexpr std::size_t kLargestBatch = 256;
+
+void insert(Database& database, const ReportRecord& record) {
+  const auto machine = database.query(
+      "INSERT INTO machines (machine_key) VALUES (?1)"
+      " ON CONFLICT (machine_key) DO UPDATE SET machine_key = excluded.machine_key RETURNING id",
+      {text(record.machine.key)});
+  std::vector<SqlValue> values = {
+      text(*machine.at(0).at(0)),          text(record.receivedAt),
+      nullOr(record.remoteAddress),        nullOr(record.machine.uuid),
+      nullOr(record.machine.serial),       nullOr(record.machine.hostName),
+      nullOr(record.machine.macAddresses), nullOr(record.accountId),
+      nullOr(record.accountName),          text(statusWord(record.overall)),
+  };
+  for (const Verdict verdict : record.categories) values.push_back(text(statusWord(verdict)));
+  values.push_back(text(record.overallNote));
+  values.push_back(text(record.rules.name));
+  values.push_back(text(record.rules.version));
+  values.push_back(text(record.rules.date));
+  values.push_back(bytes(record.report));
+  values.push_back(text(record.answer));
+  const auto report = database.query(
+      "INSERT INTO reports (machine_id, received_at, remote_address, uuid, serial, host_name,"
+      " mac_addresses, account_id, account_name, overall, cpu, memory, display, network, other,"
+      " overall_note, rules_name, rules_version, rules_date, report, answer)"
+      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18,"
+      " ?19, ?20, ?21) RETURNING id",
+      values);
+  database.execute("UPDATE machines SET latest_report_id = ?1 WHERE id = ?2",
+                   {text(*report.at(0).at(0)), text(*machine.at(0).at(0))});
+}
+
+}  // namespace
+
+ReportStore::ReportStore(std::string url) : url_(std::move(url)), writing_(openDatabase(url_)) {
+  migrateSchema(*writing_);
+  writer_ = std::thread([this] { write(); });
+  reader_ = std::thread([this] { serveReads(); });
+}
+
+ReportStore::~ReportStore() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  writer_.join();
+  reader_.join();
+}
+
+void ReportStore::keep(ReportRecord record, Completion done) {
+  {
+    std::lock_guard lock(mutex_);
+    writes_.push_back({std::move(record), std::move(done)});
+  }
+  wake_.notify_all();
+}
+
+void ReportStore::read(std::function<void(Database&)> work,
+                       std::function<void(const std::string&)> failed) {
+  {
+    std::lock_guard lock(mutex_);
+    reads_.emplace_back(std::move(work), std::move(failed));
+  }
+  wake_.notify_all();
+}
+
+std::size_t ReportStore::waiting() const {
+  std::lock_guard lock(mutex_);
+  return writes_.size();
+}
+
+void ReportStore::write() {
+  while (true) {
+    std::deque<Pending> batch;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !writes_.empty(); });
+      if (writes_.empty()) return;
+      while (!writes_.empty() && batch.size() < kLargestBatch) {
+        batch.push_back(std::move(writes_.front()));
+        writes_.pop_front();
+      }
+    }
+    writeBatch(batch);
+  }
+}
+
+void ReportStore::writeBatch(std::deque<Pending>& batch) {
+  auto commit = [this](std::deque<Pending>& records) -> std::optional<std::string> {
+    try {
+      if (!writing_) writing_ = openDatabase(url_);
+      writing_->beginWriting();
+      try {
+        for (const Pending& pending : records) insert(*writing_, pending.record);
+        writing_->commit();
+      } catch (const DatabaseError&) {
+        writing_->rollback();
+        throw;
+      }
+      return std::nullopt;
+    } catch (const DatabaseError& error) {
+      // The connection may be the one at fault (a database server that went away): the next
+      // attempt starts on a new one.
+      writing_.reset();
+      return std::string(error.what());
+    }
+  };
+  std::optional<std::string> failure = commit(batch);
+  if (failure && batch.size() > 1) {
+    // One record the database refuses must not cost the others their answer.
+    for (Pending& pending : batch) {
+      std::deque<Pending> alone;
+      alone.push_back(std::move(pending));
+      const auto single = commit(alone);
+      alone.front().done(single);
+    }
+    return;
+  }
+  for (const Pending& pending : batch) pending.done(failure);
+}
+
+void ReportStore::serveReads() {
+  std::unique_ptr<Database> reading;
+  while (true) {
+    std::pair<std::function<void(Database&)>, std::function<void(const std::string&)>> job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !reads_.empty(); });
+      if (reads_.empty()) return;
+      job = std::move(reads_.front());
+      reads_.pop_front();
+    }
+    try {
+      if (!reading) reading = openDatabase(url_);
+      job.first(*reading);
+    } catch (const DatabaseError& error) {
+      reading.reset();
+      job.second(error.what());
+    }
+  }
+}

@@ -1,0 +1,81 @@
+#include "service/store/schema.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each migration in order; a released one is never changed, a change is a new one.
+const std::vector<std::function<std::vector<std::string>(const Database&)>> kMigrations = {
+    // 1: machines, and every report with its answer and the verdict columns exports filter on.
+    [](const Database& database) -> std::vector<std::string> {
+      const std::string key = database.generatedKeyType();
+      return {
+          "CREATE TABLE machines ("
+          " id " +
+              key +
+              ","
+              " machine_key TEXT NOT NULL UNIQUE,"
+              " latest_report_id BIGINT)",
+          "CREATE TABLE reports ("
+          " id " +
+              key +
+              ","
+              " machine_id BIGINT NOT NULL REFERENCES machines (id),"
+              " received_at TEXT NOT NULL,"
+              " remote_address TEXT,"
+              " uuid TEXT, serial TEXT, host_name TEXT, mac_addresses TEXT,"
+              " account_id TEXT, account_name TEXT,"
+              " overall TEXT NOT NULL, cpu TEXT NOT NULL, memory TEXT NOT NULL,"
+              " display TEXT NOT NULL, network TEXT NOT NULL, other TEXT NOT NULL,"
+              " overall_note TEXT NOT NULL,"
+              " rules_name TEXT NOT NULL, rules_version TEXT NOT NULL, rules_date TEXT NOT NULL,"
+              " report " +
+              std::string(database.bytesType()) +
+              " NOT NULL,"
+              " answer TEXT NOT NULL)",
+          "CREATE INDEX reports_of_machine ON reports (machine_id, id)",
+      };
+    },
+};
+
+int appliedVersion(Database& database) {
+  const auto rows = database.query("SELECT MAX(version) FROM schema_migrations");
+  return rows.empty() || !rows[0][0] ? 0 : std::stoi(*rows[0][0]);
+}
+
+}  // namespace
+
+int currentSchemaVersion() { return static_cast<int>(kMigrations.size()); }
+
+void migrateSchema(Database& database) {
+  database.execute(
+      "CREATE TABLE IF NOT EXISTS schema_migrations ("
+      " version INTEGER NOT NULL PRIMARY KEY, applied_at TEXT NOT NULL)");
+  while (true) {
+    database.beginWriting();
+    try {
+      const int applied = appliedVersion(database);
+      if (applied > currentSchemaVersion()) {
+        throw DatabaseError("the database has schema version " + std::to_string(applied) +
+                            ", newer than this service's " +
+                            std::to_string(currentSchemaVersion()));
+      }
+      if (applied == currentSchemaVersion()) {
+        database.commit();
+        return;
+      }
+      for (const std::string& statement : kMigrations[applied](database)) {
+        database.execute(statement);
+      }
+      database.execute(
+          "INSERT INTO schema_migrations (version, applied_at) VALUES (?1, CURRENT_TIMESTAMP)",
+          {text(std::to_string(applied + 1))});
+      database.commit();
+    } catch (...) {
+      database.rollback();
+      throw;
+    }
+  }
+}

@@ -1,0 +1,230 @@
+#include "service/compatibility_assessment.h"
+
+#include <sstream>
+#include <string>
+
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
+#include <gtest/gtest.h>
+
+#include "service/rules_file.h"
+
+namespace {
+
+using boost::property_tree::ptree;
+
+constexpr const char* kGoodCpu =
+    "<CPU_Information><CPU id=\"1\"><CpuWidth>64</CpuWidth><Name>Core</Name>"
+    "<VmxSupport>1</VmxSupport></CPU></CPU_Information>";
+constexpr const char* kEnoughMemory =
+    "<OperatingSystem_Information><OperatingSystem id=\"1\">"
+    "<TotalVisibleMemorySize>8000000</TotalVisibleMemorySize></OperatingSystem>"
+    "</OperatingSystem_Information>";
+
+const CompatibilityRules& packagedRules() {
+  static const CompatibilityRules rules = readRulesFile(RVB_DEFAULT_RULES_FILE);
+  return rules;
+}
+
+CompatibilityAssessment assess(const std::string& sections,
+                               const CompatibilityRules& rules = packagedRules()) {
+  std::istringstream in("<Report>" + sections + "</Report>");
+  ptree report;
+  boost::property_tree::read_xml(in, report);
+  return assessReport(report, rules);
+}
+
+const CategoryVerdict& category(const CompatibilityAssessment& assessment, const std::string& tag) {
+  for (const auto& c : assessment.categories) {
+    if (c.tag == tag) return c;
+  }
+  throw std::runtime_error("no category " + tag);
+}
+
+struct DeviceCase {
+  const char* name;
+  std::string sections;
+  const char* category;
+  const char* subCategory;
+  Verdict verdict;
+  const char* note;
+};
+
+TEST(AssessReport, JudgesEachDevice) {
+  const DeviceCase cases[] = {
+      {"64-bit processor with virtualisation", kGoodCpu, "CPU", "Processor", Verdict::compatible,
+       ""},
+      {"32-bit processor",
+       "<CPU_Information><CPU id=\"1\"><CpuWidth>32</CpuWidth><VmxSupport>1</VmxSupport></CPU>"
+       "</CPU_Information>",
+       "CPU", "Processor", Verdict::notCompatible, "A 64-bit processor is required."},
+      {"no virtualisation",
+       "<CPU_Information><CPU id=\"1\"><CpuWidth>64</CpuWidth><VmxSupport>0</VmxSupport></CPU>"
+       "</CPU_Information>",
+       "CPU", "Processor", Verdict::notCompatible, "Hardware virtualisation is required."},
+      {"unknown width",
+       "<CPU_Information><CPU id=\"1\"><CpuWidth>Unknown</CpuWidth><VmxSupport>1</VmxSupport>"
+       "</CPU></CPU_Information>",
+       "CPU", "Processor", Verdict::undetermined,
+       "The processor's width or virtualisation support was not reported."},
+      {"8 GB memory", kEnoughMemory, "Memory", "SDRAM", Verdict::compatible, ""},
+      {"3 GB memory",
+       "<OperatingSystem_Information><OperatingSystem id=\"1\"><TotalVisibleMemorySize>3000000"
+       "</TotalVisibleMemorySize></OperatingSystem></OperatingSystem_Information>",
+       "Memory", "SDRAM", Verdict::compatibleWithRemark, "4 GB of memory or more is recommended."},
+      {"1 GB memory",
+       "<OperatingSystem_Information><OperatingSystem id=\"1\"><TotalVisibleMemorySize>1000000"
+       "</TotalVisibleMemorySize></OperatingSystem></OperatingSystem_Information>",
+       "Memory", "SDRAM", Verdict::notCompatible, "At least 2 GB of memory is required."},
+      {"memory not reported", "", "Memory", "SDRAM", Verdict::undetermined,
+       "The memory size was not reported."},
+      {"video of a known vendor",
+       "<VideoController_Information><VideoController id=\"1\"><PNPDeviceID>PCI\\VEN_8086"
+       "</PNPDeviceID><Vendor_Id>8086</Vendor_Id></VideoController></VideoController_Information>",
+       "Display", "Video", Verdict::compatible, ""},
+      {"network adapter of an untested vendor",
+       "<NetworkAdapter_Information><NetworkAdapter id=\"1\"><PNPDeviceID>PCI\\VEN_168C"
+       "</PNPDeviceID><Vendor_Id>168c</Vendor_Id><Vendor_Name>Qualcomm Atheros</Vendor_Name>"
+       "</NetworkAdapter></NetworkAdapter_Information>",
+       "Network", "Ethernet", Verdict::undetermined,
+       "Devices of vendor Qualcomm Atheros (168c) have not been tested."},
+      {"network adapter without PCI id",
+       "<NetworkAdapter_Information><NetworkAdapter id=\"1\"><Name>veth0</Name>"
+       "</NetworkAdapter></NetworkAdapter_Information>",
+       "Network", "Ethernet", Verdict::undetermined, "No PCI vendor id was reported."},
+      {"USB audio device",
+       "<AudioDevice_Information><AudioDevice id=\"1\"><PNPDeviceID>USB\\VID_046D&amp;PID_0A44"
+       "</PNPDeviceID><Vendor_Id>046d</Vendor_Id></AudioDevice></AudioDevice_Information>",
+       "Other", "Audio", Verdict::compatible, "Passed through to Veltrane as a USB device."},
+      {"disk on SCSI",
+       "<Disk_Information><Drive id=\"1\"><DriveType>3</DriveType><InterfaceType>SCSI"
+       "</InterfaceType></Drive></Disk_Information>",
+       "Other", "Disk", Verdict::compatible, ""},
+      {"disk on USB",
+       "<Disk_Information><Drive id=\"1\"><DriveType>2</DriveType><InterfaceType>USB"
+       "</InterfaceType></Drive></Disk_Information>",
+       "Other", "Disk", Verdict::compatibleWithRemark,
+       "External drive: connect it again after the move."},
+      {"network drive",
+       "<Disk_Information><Drive id=\"1\"><DriveType>4</DriveType></Drive></Disk_Information>",
+       "Other", "Disk", Verdict::compatible, "Network drive: it stays on the network."},
+      {"local disk without bus",
+       "<Disk_Information><Drive id=\"1\"><DriveType>3</DriveType></Drive></Disk_Information>",
+       "Other", "Disk", Verdict::undetermined, "The drive's bus was not reported."},
+  };
+  for (const DeviceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CompatibilityAssessment assessment = assess(c.sections);
+    const CategoryVerdict& judged = category(assessment, c.category);
+    const SubCategoryVerdict* sub = nullptr;
+    for (const auto& candidate : judged.subCategories) {
+      if (candidate.tag == c.subCategory) sub = &candidate;
+    }
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->devices.size(), 1u);
+    EXPECT_EQ(sub->devices[0].verdict, c.verdict);
+    EXPECT_EQ(sub->devices[0].note, c.note);
+    EXPECT_EQ(judged.verdict, c.verdict);
+  }
+}
+
+TEST(AssessReport, RowsFollowTheReportAndTheWorstVerdictWins) {
+  const CompatibilityAssessment assessment = assess(
+      std::string(kGoodCpu) + kEnoughMemory +
+      "<VideoController_Information>"
+      "<VideoController id=\"1\"><Description>First</Description><Vendor_Id>8086</Vendor_Id>"
+      "</VideoController>"
+      "<VideoController id=\"2\"><Description>Second</Description><Vendor_Id>abcd</Vendor_Id>"
+      "</VideoController></VideoController_Information>"
+      "<Disk_Information><Drive id=\"1\"><Caption>C:</Caption><InterfaceType>IDE</InterfaceType>"
+      "</Drive><Drive id=\"2\"><Caption>D:</Caption><InterfaceType>USB</InterfaceType></Drive>"
+      "</Disk_Information>");
+
+  const CategoryVerdict& display = category(assessment, "Display");
+  ASSERT_EQ(display.subCategories.size(), 2u);
+  ASSERT_EQ(display.subCategories[1].devices.size(), 2u);
+  EXPECT_EQ(display.subCategories[1].devices[0].description, "First");
+  EXPECT_EQ(display.subCategories[1].devices[1].description, "Second");
+  EXPECT_EQ(display.verdict, Verdict::undetermined);
+  EXPECT_EQ(category(assessment, "Other").verdict, Verdict::compatibleWithRemark);
+  EXPECT_EQ(category(assessment, "Network").verdict, Verdict::compatible);
+  EXPECT_EQ(assessment.overall, Verdict::undetermined);
+  EXPECT_EQ(assessment.overallNote, "Please check with support: Display.");
+}
+
+TEST(AssessReport, OverallNoteNamesTheCategoriesThatFail) {
+  const struct {
+    const char* name;
+    std::string sections;
+    Verdict overall;
+    const char* note;
+  } cases[] = {
+      {"everything fine", std::string(kGoodCpu) + kEnoughMemory, Verdict::compatible,
+       "This PC can move onto Veltrane."},
+      {"empty report", "", Verdict::undetermined, "Please check with support: Processor, Memory."},
+      {"32-bit processor and too little memory",
+       "<CPU_Information><CPU id=\"1\"><CpuWidth>32</CpuWidth></CPU></CPU_Information>"
+       "<OperatingSystem_Information><OperatingSystem id=\"1\"><TotalVisibleMemorySize>1"
+       "</TotalVisibleMemorySize></OperatingSystem></OperatingSystem_Information>",
+       Verdict::notCompatible, "Not compatible: Processor, Memory."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CompatibilityAssessment assessment = assess(c.sections);
+    EXPECT_EQ(assessment.overall, c.overall);
+    EXPECT_EQ(assessment.overallNote, c.note);
+  }
+}
+
+// The same report judged by rules an admin changed: each change shows in the verdict it governs.
+TEST(AssessReport, FollowsTheRulesItIsGiven) {
+  const std::string report =
+      std::string(kGoodCpu) + kEnoughMemory +
+      "<VideoController_Information><VideoController id=\"1\"><Vendor_Id>8086</Vendor_Id>"
+      "<Vendor_Name>Intel</Vendor_Name></VideoController></VideoController_Information>"
+      "<Disk_Information><Drive id=\"1\"><InterfaceType>usb</InterfaceType></Drive>"
+      "</Disk_Information>";
+  const struct {
+    const char* name;
+    void (*change)(CompatibilityRules&);
+    const char* category;
+    Verdict verdict;
+    const char* overallNote;
+  } cases[] = {
+      {"as packaged", [](CompatibilityRules&) {}, "Display", Verdict::compatible,
+       "This PC can move onto Veltrane."},
+      {"more memory required", [](CompatibilityRules& r) { r.memory.requiredKb = 16000000; },
+       "Memory", Verdict::notCompatible, "Not compatible: Memory."},
+      {"Intel video no longer supported",
+       [](CompatibilityRules& r) {
+         r.video.supportedVendors.erase("8086");
+         r.overall.undetermined = "Ask about {categories}!";
+       },
+       "Display", Verdict::undetermined, "Ask about Display!"},
+      {"a wider processor required", [](CompatibilityRules& r) { r.processor.requiredWidth = 128; },
+       "CPU", Verdict::notCompatible, "Not compatible: Processor."},
+      {"USB drives judged unknown",
+       [](CompatibilityRules& r) {
+         r.drives.buses["USB"] = {Verdict::undetermined, "Unsure."};
+       },
+       "Other", Verdict::undetermined, "Please check with support: Other devices."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompatibilityRules rules = packagedRules();
+    rules.identity = {"Site rules", "7", "2027-01-02"};
+    rules.links = {{"https://intranet.example/", "Intranet"}};
+    c.change(rules);
+
+    const CompatibilityAssessment assessment = assess(report, rules);
+
+    EXPECT_EQ(category(assessment, c.category).verdict, c.verdict);
+    EXPECT_EQ(assessment.overallNote, c.overallNote);
+    EXPECT_EQ(assessment.rules.name, "Site rules");
+    ASSERT_EQ(assessment.links.size(), 1u);
+    EXPECT_EQ(assessment.links[0].text, "Intranet");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Many machines at once: every report answered, kept exactly once, and kept through a crash.
+#include <signal.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <boost/filesystem/fstream.hpp>
+
+#include <gtest/gtest.h>
+
+#include "assessment/submission_request.h"
+#include "tests/support/http_exchange.h"
+#include "tests/support/running_compatibility_server.h"
+#include "tests/support/submission_load.h"
+#include "tests/service/service_program.h"
+#include "tests/service/store_engines.h"
+#include "service/store/report_store.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kMachines = 2000;
+constexpr unsigned kClients = 64;
+
+// One submission per machine of a fleet, its reports taken in turn from the recorded machines.
+std::vector<std::string> fleetRequests(std::size_t machines) {
+  std::vector<std::string> recorded;
+  for (const char* machine : {"desktop", "failing_machine", "virtual_machine"}) {
+    boost::filesystem::ifstream in(std::string(RVB_TEST_DATA) + "/reports/" + machine + ".xml",
+                                   std::ios::binary);
+    recorded.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::string> requests;
+  for (std::size_t i = 0; i < machines; ++i) {
+    requests.push_back(submissionRequestFor(fleetMachineReport(recorded[i % recorded.size()], i),
+                                            "127.0.0.1", "/qdppost.php"));
+  }
+  return requests;
+}
+
+std::size_t lineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+using FleetLoadTest = StoreEngineTest;
+
+TEST_P(FleetLoadTest, TwoThousandMachinesFromSixtyFourClientsAreEachAnsweredAndKeptOnce) {
+  ReportStore store(url_);
+  RunningCompatibilityServer server(keepingIn(&store));
+  const auto requests = fleetRequests(kMachines);
+
+  const auto timings = sendConcurrently(server.port(), requests, kClients);
+
+  std::size_t answered = 0;
+  for (const SubmissionTiming& timing : timings) answered += timing.status == 200 ? 1 : 0;
+  EXPECT_EQ(answered, kMachines);
+  EXPECT_EQ(single("SELECT COUNT(*) FROM reports"), std::to_string(kMachines));
+  EXPECT_EQ(single("SELECT COUNT(DISTINCT uuid) FROM reports"), std::to_string(kMachines));
+  EXPECT_EQ(single("SELECT COUNT(*) FROM machines"), std::to_string(kMachines));
+  const HttpAnswer csv = getHttp(server.port(), "/machines.csv");
+  EXPECT_EQ(lineCount(csv.body), kMachines + 1);
+}
+
+// The service killed outright in the middle of a load keeps, once started again, every report it
+// had answered.
+TEST_P(FleetLoadTest, EveryAnsweredReportOutlivesAKillInTheMiddleOfALoad) {
+  const auto requests = fleetRequests(600);
+  std::vector<SubmissionTiming> timings;
+  {
+    ServiceProgram service({"--database", url_}, folder_.path());
+    const unsigned short port = service.port();
+    ASSERT_NE(port, 0) << service.errors();
+    std::atomic<std::size_t> answered{0};
+    std::thread load([&] { timings = sendConcurrently(port, requests, kClients, &answered); });
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (answered < 200 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+    service.sendSignal(SIGKILL);
+    load.join();
+    EXPECT_EQ(service.waitForExit(), -1);
+  }
+  std::set<std::string> answeredUuids;
+  for (std::size_t i = 0; i < timings.size(); ++i) {
+    if (timings[i].status == 200) answeredUuids.insert(fleetMachineUuid(i));
+  }
+  ASSERT_GE(answeredUuids.size(), 200u);
+  ASSERT_LT(answeredUuids.size(), requests.size()) << "the kill came after the whole load";
+
+  ServiceProgram restarted({"--database", url_}, folder_.path());
+  ASSERT_NE(restarted.port(), 0) << restarted.errors();
+  const HttpAnswer csv = getHttp(restarted.port(), "/machines.csv");
+  ASSERT_EQ(csv.status, 200u);
+  for (const std::string& uuid : answeredUuids) {
+    EXPECT_NE(csv.body.find("," + uuid + ","), std::string::npos) << uuid;
+  }
+  EXPECT_EQ(single("SELECT COUNT(*) FROM reports"),
+            single("SELECT COUNT(DISTINCT uuid) FROM reports"));
+}
+
+RVB_ON_EVERY_ENGINE(FleetLoadTest);
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The fleet page, the machine pages and the exports, on SQLite and on PostgreSQL.
+#include <sstream>
+#include <string>
+
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/filesystem/fstream.hpp>
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <gtest/gtest.h>
+
+#include "assessment/submission_request.h"
+#include "tests/support/http_exchange.h"
+#include "tests/support/running_compatibility_server.h"
+#include "tests/support/text_lines.h"
+#include "tests/service/store_engines.h"
+#include "service/store/report_store.h"
+
+namespace {
+
+constexpr const char* kScript = "<script>alert(1)</script>";
+
+std::string recordedReport(const std::string& machine) {
+  boost::filesystem::ifstream in(std::string(RVB_TEST_DATA) + "/reports/" + machine + ".xml",
+                                 std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The desktop's report from a machine whose host name is a script and whose serial a formula.
+std::string hostileReport() {
+  std::string report = recordedReport("desktop");
+  boost::algorithm::replace_all(report, "DESKTOP-7QK2M1L", "&lt;script&gt;alert(1)&lt;/script&gt;");
+  boost::algorithm::replace_all(report, "C8D3A1E0-5B2F-11E9-8A6B-2CFDA1B4E5F6",
+                                "11111111-2222-3333-4444-555555555555");
+  boost::algorithm::replace_all(report, "System Serial Number", "=HYPERLINK(\"x\",\"y\")");
+  return report;
+}
+
+class FleetPagesTest : public StoreEngineTest {
+ protected:
+  void SetUp() override {
+    StoreEngineTest::SetUp();
+    if (IsSkipped()) return;
+    store_ = std::make_unique<ReportStore>(url_);
+    server_ = std::make_unique<RunningCompatibilityServer>(keepingIn(store_.get()));
+    for (const std::string& report : {recordedReport("desktop"), recordedReport("failing_machine"),
+                                      recordedReport("virtual_machine"), hostileReport()}) {
+      ASSERT_EQ(
+          exchangeHttp(server_->port(), submissionRequestFor(report, "127.0.0.1", "/qdppost.php"))
+              .status,
+          200u);
+    }
+  }
+
+  HttpAnswer get(const std::string& target) { return getHttp(server_->port(), target); }
+
+  std::unique_ptr<ReportStore> store_;
+  std::unique_ptr<RunningCompatibilityServer> server_;
+};
+
+TEST_P(FleetPagesTest, CsvListsEachMachineOnceWithItsLatestVerdicts) {
+  const HttpAnswer csv = get("/machines.csv");
+
+  ASSERT_EQ(csv.status, 200u) << csv.body;
+  EXPECT_EQ(csv.headers.at("content-type"), "text/csv; charset=utf-8");
+  const auto rows = lines(csv.body);
+  ASSERT_EQ(rows.size(), 5u) << csv.body;
+  EXPECT_EQ(rows[0],
+            "machine_id,host_name,serial,uuid,mac_addresses,account_id,account_name,received_at,"
+            "overall,CPU,Memory,Display,Network,Other,overall_note,rules,rules_version,reports");
+  // By host name: the script's "<" sorts first; its serial is defused and quoted.
+  EXPECT_EQ(rows[1].substr(rows[1].find(',') + 1, 60),
+            "<script>alert(1)</script>,\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\",1111111");
+  EXPECT_NE(rows[2].find(",DESKTOP-7QK2M1L,,C8D3A1E0-5B2F-11E9-8A6B-2CFDA1B4E5F6,"),
+            std::string::npos)
+      << rows[2];
+  EXPECT_NE(rows[3].find(",OFFICE-PC,MXL0123ABC,"), std::string::npos) << rows[3];
+  EXPECT_NE(rows[3].find(",0015000000SAMPLE,Sample Customer Ltd,"), std::string::npos) << rows[3];
+}
+
+TEST_P(FleetPagesTest, FiltersPickTheMachinesByVerdictAndCategory) {
+  const struct {
+    const char* name;
+    const char* query;
+    std::size_t machines;
+  } cases[] = {
+      {"all", "", 4},
+      {"not compatible overall", "?verdict=no", 4},
+      {"compatible overall", "?verdict=yes", 0},
+      {"memory undetermined", "?verdict=maybe&category=Memory", 1},
+      {"memory anything but yes", "?category=Memory", 1},
+      {"network compatible", "?category=Network&verdict=yes", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HttpAnswer csv = get(std::string("/machines.csv") + c.query);
+    const HttpAnswer json = get(std::string("/machines.json") + c.query);
+
+    ASSERT_EQ(csv.status, 200u) << csv.body;
+    EXPECT_EQ(lines(csv.body).size(), c.machines + 1) << csv.body;
+    ASSERT_EQ(json.status, 200u) << json.body;
+    boost::property_tree::ptree parsed;
+    std::istringstream in(json.body);
+    boost::property_tree::read_json(in, parsed);
+    EXPECT_EQ(parsed.size(), c.machines) << json.body;
+  }
+}
+
+TEST_P(FleetPagesTest, AFilterValueThatIsNotAllowedIsRefused) {
+  for (const char* target :
+       {"/machines.csv?verdict=perhaps", "/machines.json?category=Disk", "/?verdict=YES"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(get(target).status, 400u);
+  }
+}
+
+TEST_P(FleetPagesTest, JsonCarriesTheFieldsOfTheCsv) {
+  const HttpAnswer json = get("/machines.json?verdict=no&category=CPU");
+
+  boost::property_tree::ptree parsed;
+  std::istringstream in(json.body);
+  boost::property_tree::read_json(in, parsed);
+  ASSERT_EQ(parsed.size(), 4u);
+  const auto& first = parsed.begin()->second;
+  EXPECT_EQ(first.get<std::string>("host_name"), kScript);
+  EXPECT_EQ(first.get<std::string>("uuid"), "11111111-2222-3333-4444-555555555555");
+  EXPECT_EQ(first.get<std::string>("CPU"), "no");
+  EXPECT_EQ(first.get<std::string>("rules"), "Veltrane bundled rules");
+  EXPECT_EQ(json.body.find(kScript), std::string::npos) << "no markup in the JSON text";
+}
+
+TEST_P(FleetPagesTest, PagesShowWhatCameFromAReportAsText) {
+  const HttpAnswer fleet = get("/");
+  ASSERT_EQ(fleet.status, 200u);
+  EXPECT_EQ(fleet.headers.at("content-type"), "text/html; charset=utf-8");
+  EXPECT_EQ(fleet.body.find(kScript), std::string::npos);
+  EXPECT_NE(fleet.body.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(fleet.body.find("OFFICE-PC"), std::string::npos);
+
+  const auto link = fleet.body.find("<a href=\"/machines/");
+  ASSERT_NE(link, std::string::npos);
+  const std::string target = fleet.body.substr(link + 9, fleet.body.find('"', link + 9) - link - 9);
+  const HttpAnswer machine = get(target);
+  ASSERT_EQ(machine.status, 200u) << target;
+  EXPECT_EQ(machine.body.find(kScript), std::string::npos);
+  EXPECT_NE(machine.body.find("<h1>Machine &lt;script&gt;alert(1)&lt;/script&gt;</h1>"),
+            std::string::npos);
+  // The rows of the latest answer, and the report that gave it.
+  EXPECT_NE(machine.body.find("Hardware virtualisation is required."), std::string::npos);
+  EXPECT_NE(machine.body.find("<h2>Reports</h2>"), std::string::npos);
+  EXPECT_EQ(get("/machines/999999").status, 404u);
+}
+
+TEST_P(FleetPagesTest, AMachinePageListsEveryReportTheLatestFirst) {
+  ASSERT_EQ(exchangeHttp(server_->port(), submissionRequestFor(recordedReport("failing_machine"),
+                                                               "127.0.0.1", "/qdppost.php"))
+                .status,
+            200u);
+  const std::string id = single("SELECT id FROM machines WHERE machine_key LIKE '%MXL0123ABC%'");
+
+  const HttpAnswer page = get("/machines/" + id);
+
+  ASSERT_EQ(page.status, 200u);
+  const std::string reports = page.body.substr(page.body.find("<h2>Reports</h2>"));
+  std::size_t rows = 0;
+  for (auto at = reports.find("<tr><td>"); at != std::string::npos;
+       at = reports.find("<tr><td>", at + 1)) {
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2u) << reports;
+}
+
+RVB_ON_EVERY_ENGINE(FleetPagesTest);
+
+// Pages and exports behind a token; submissions stay open, since the checker sends none.
+TEST(FleetPageAccess, PagesNeedTheBearerTokenWhenOneIsSet) {
+  TemporaryDirectory folder;
+  ReportStore store("sqlite:" + (folder.path() / "reports.sqlite").string());
+  RunningCompatibilityServer server(ServiceOptions{
+      .policy = AnswerPolicy::assess, .store = &store, .pageToken = std::string("s3cret-token")});
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> headers;
+    unsigned status;
+  } cases[] = {
+      {"no header", {}, 401},
+      {"wrong token", {{"Authorization", "Bearer s3cret-tokeN"}}, 401},
+      {"token too short", {{"Authorization", "Bearer s3cret"}}, 401},
+      {"other scheme", {{"Authorization", "Basic czNjcmV0LXRva2Vu"}}, 401},
+      {"the token", {{"Authorization", "Bearer s3cret-token"}}, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* target : {"/", "/machines.csv", "/machines.json"}) {
+      const HttpAnswer answer = getHttp(server.port(), target, c.headers);
+      EXPECT_EQ(answer.status, c.status) << target;
+      if (c.status == 401) {
+        EXPECT_EQ(answer.headers.at("www-authenticate"),
+                  "Bearer realm=\"veltrane-compatibility-server\"");
+      }
+    }
+  }
+  EXPECT_EQ(exchangeHttp(server.port(), submissionRequestFor(recordedReport("desktop"), "127.0.0.1",
+                                                             "/qdppost.php"))
+                .status,
+            200u);
+}
+
+TEST(FleetPageAccess, WithoutADatabaseThereAreNoPages) {
+  RunningCompatibilityServer server;
+
+  const HttpAnswer page = getHttp(server.port(), "/");
+
+  EXPECT_EQ(page.status, 404u);
+  EXPECT_EQ(page.body, "This service keeps no reports: it runs without --database\n");
+}
+
+}  // namespace

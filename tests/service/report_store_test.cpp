@@ -1,0 +1,168 @@
+// Every answered report kept: the same tests on SQLite and on PostgreSQL.
+#include "service/store/report_store.h"
+
+#include <string>
+
+#include <boost/filesystem/fstream.hpp>
+
+#include <gtest/gtest.h>
+
+#include "assessment/submission_request.h"
+#include "tests/support/http_exchange.h"
+#include "tests/support/running_compatibility_server.h"
+#include "tests/service/store_engines.h"
+#include "service/store/schema.h"
+
+namespace {
+
+std::string contentOf(const std::string& file) {
+  boost::filesystem::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string recordedReport(const std::string& machine) {
+  return contentOf(std::string(RVB_TEST_DATA) + "/reports/" + machine + ".xml");
+}
+
+HttpAnswer submit(const RunningCompatibilityServer& server, const std::string& report) {
+  return exchangeHttp(server.port(), submissionRequestFor(report, "127.0.0.1", "/qdppost.php"));
+}
+
+// The report part as the checker sends it: each line ended by LF, and one LF more.
+std::string sentPart(const std::string& report) { return report + "\n"; }
+
+using ReportStoreTest = StoreEngineTest;
+
+TEST_P(ReportStoreTest, KeepsEachAnsweredReportWithItsAnswerIdentityAndVerdicts) {
+  ReportStore store(url_);
+  RunningCompatibilityServer server(keepingIn(&store));
+  const struct {
+    const char* machine;
+    const char* uuid;
+    const char* serial;
+    const char* hostName;
+    const char* macAddresses;
+    const char* overall;
+    const char* cpu;
+  } cases[] = {
+      // The desktop's board ships "System Serial Number" where its serial belongs.
+      {"desktop", "C8D3A1E0-5B2F-11E9-8A6B-2CFDA1B4E5F6", "<null>", "DESKTOP-7QK2M1L",
+       "2C:FD:A1:B4:E5:F6, 5C:F3:70:8A:1B:2C", "no", "no"},
+      {"failing_machine", "3A1C5E7F-9B2D-4F60-8E1A-2C3B4D5E6F70", "MXL0123ABC", "OFFICE-PC",
+       "00:1F:C6:5A:3B:2C", "no", "no"},
+      {"virtual_machine", "7D3F0E42-8C1B-4A6E-9F25-3B7C1D8E0A94", "<null>", "WIN11-GUEST",
+       "52:54:00:12:34:56", "no", "no"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.machine);
+    const std::string report = recordedReport(c.machine);
+
+    const HttpAnswer answer = submit(server, report);
+
+    ASSERT_EQ(answer.status, 200u) << answer.body;
+    const std::string where = " FROM reports WHERE uuid = '" + std::string(c.uuid) + "'";
+    EXPECT_EQ(single("SELECT COUNT(*)" + where), "1");
+    EXPECT_EQ(single("SELECT answer" + where), answer.body);
+    EXPECT_EQ(single("SELECT report" + where), sentPart(report));
+    EXPECT_EQ(single("SELECT serial" + where), c.serial);
+    EXPECT_EQ(single("SELECT host_name" + where), c.hostName);
+    EXPECT_EQ(single("SELECT mac_addresses" + where), c.macAddresses);
+    EXPECT_EQ(single("SELECT account_id" + where), "0015000000SAMPLE");
+    EXPECT_EQ(single("SELECT account_name" + where), "Sample Customer Ltd");
+    EXPECT_EQ(single("SELECT overall" + where), c.overall);
+    EXPECT_EQ(single("SELECT cpu" + where), c.cpu);
+    EXPECT_EQ(single("SELECT rules_version" + where), "1.0");
+    EXPECT_EQ(single("SELECT remote_address" + where), "127.0.0.1");
+  }
+  EXPECT_EQ(single("SELECT COUNT(*) FROM machines"), "3");
+}
+
+TEST_P(ReportStoreTest, AMachineThatReportsAgainKeepsBothReportsAndTheLaterOneIsItsLatest) {
+  ReportStore store(url_);
+  RunningCompatibilityServer server(keepingIn(&store));
+  const std::string report = recordedReport("failing_machine");
+
+  ASSERT_EQ(submit(server, report).status, 200u);
+  ASSERT_EQ(submit(server, report).status, 200u);
+
+  EXPECT_EQ(single("SELECT COUNT(*) FROM machines"), "1");
+  EXPECT_EQ(single("SELECT COUNT(*) FROM reports"), "2");
+  EXPECT_EQ(single("SELECT latest_report_id = (SELECT MAX(id) FROM reports) FROM machines"),
+            GetParam() == Engine::sqlite ? "1" : "t");
+}
+
+// A store that refuses: 503, and neither the report nor its machine is left behind; the service
+// answers again once the database takes reports again.
+TEST_P(ReportStoreTest, AReportTheDatabaseRefusesIsAnswered503AndLeavesNothing) {
+  ReportStore store(url_);
+  RunningCompatibilityServer server(keepingIn(&store));
+  if (GetParam() == Engine::sqlite) {
+    database().execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON reports BEGIN SELECT RAISE(ABORT, 'disk full'); "
+        "END",
+        {});
+  } else {
+    database().execute(
+        "CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'disk full'; END "
+        "$$ LANGUAGE plpgsql",
+        {});
+    database().execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON reports FOR EACH ROW EXECUTE FUNCTION refuse()",
+        {});
+  }
+
+  const HttpAnswer refused = submit(server, recordedReport("desktop"));
+
+  EXPECT_EQ(refused.status, 503u);
+  EXPECT_EQ(single("SELECT COUNT(*) FROM reports"), "0");
+  EXPECT_EQ(single("SELECT COUNT(*) FROM machines"), "0");
+
+  database().execute(
+      GetParam() == Engine::sqlite ? "DROP TRIGGER refuse" : "DROP TRIGGER refuse ON reports", {});
+  EXPECT_EQ(submit(server, recordedReport("desktop")).status, 200u);
+  EXPECT_EQ(single("SELECT COUNT(*) FROM reports"), "1");
+}
+
+TEST_P(ReportStoreTest, TheSchemaIsMigratedOnceAndANewerOneIsRefused) {
+  { ReportStore first(url_); }
+  { ReportStore second(url_); }
+  EXPECT_EQ(single("SELECT COUNT(*) FROM schema_migrations"),
+            std::to_string(currentSchemaVersion()));
+
+  database().execute("INSERT INTO schema_migrations (version, applied_at) VALUES (99, 'later')",
+                     {});
+  try {
+    ReportStore newer(url_);
+    ADD_FAILURE() << "a newer schema was accepted";
+  } catch (const DatabaseError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "the database has schema version 99, newer than this service's " +
+                  std::to_string(currentSchemaVersion()));
+  }
+}
+
+RVB_ON_EVERY_ENGINE(ReportStoreTest);
+
+// A database server that goes away: 503 and a line in the log while it is away, and reports are
+// kept again once it is back, without a restart of the service.
+TEST(ReportStoreOnAServer, TheServiceOutlivesItsDatabaseServer) {
+  std::string whyNot;
+  TemporaryPostgresql* postgresql = TemporaryPostgresql::shared(whyNot);
+  if (postgresql == nullptr) GTEST_SKIP() << whyNot;
+  ReportStore store(postgresql->freshDatabase());
+  RunningCompatibilityServer server(keepingIn(&store));
+  ASSERT_EQ(submit(server, recordedReport("desktop")).status, 200u);
+
+  postgresql->stop();
+  const HttpAnswer away = submit(server, recordedReport("virtual_machine"));
+  const std::string log = server.log();
+  postgresql->start();
+
+  EXPECT_EQ(away.status, 503u);
+  EXPECT_NE(log.find("POST /qdppost.php -> not stored: "), std::string::npos) << log;
+  EXPECT_EQ(submit(server, recordedReport("failing_machine")).status, 200u) << server.log();
+  EXPECT_EQ(getHttp(server.port(), "/machines.csv").body.find("7D3F0E42"), std::string::npos)
+      << "the report answered 503 was kept";
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "service/rules_file.h"
+
+#include <algorithm>
+#include <string>
+
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/filesystem/fstream.hpp>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temporary_directory.h"
+#include "service/installed_rules.h"
+
+namespace {
+
+std::string packagedText() {
+  boost::filesystem::ifstream in(RVB_DEFAULT_RULES_FILE, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The line of the packaged file on which `text` first stands.
+int lineOf(const std::string& file, const std::string& text) {
+  const auto at = file.find(text);
+  EXPECT_NE(at, std::string::npos) << text;
+  return 1 + static_cast<int>(std::count(file.begin(), file.begin() + at, '\n'));
+}
+
+TEST(RulesFile, ThePackagedFileHoldsTheBundledRules) {
+  const CompatibilityRules rules = readRulesFile(RVB_DEFAULT_RULES_FILE);
+
+  EXPECT_EQ(rules.identity.name, "Veltrane bundled rules");
+  EXPECT_EQ(rules.identity.version, "1.0");
+  EXPECT_EQ(rules.identity.date, "2026-12-18");
+  EXPECT_EQ(rules.processor.requiredWidth, 64u);
+  EXPECT_TRUE(rules.processor.virtualisationRequired);
+  EXPECT_EQ(rules.memory.requiredKb, 1792u * 1024);
+  EXPECT_EQ(rules.memory.recommendedKb, 3584u * 1024);
+  for (const DeviceClassRules* devices : {&rules.video, &rules.network, &rules.audio}) {
+    EXPECT_EQ(devices->supportedVendors.size(), 10u);
+    EXPECT_EQ(devices->supportedVendors.count("10de"), 1u);
+  }
+  EXPECT_EQ(rules.drives.buses.size(), 4u);
+  EXPECT_EQ(rules.drives.driveTypes.size(), 3u);
+  EXPECT_EQ(rules.drives.otherwise.verdict, Verdict::undetermined);
+  ASSERT_EQ(rules.links.size(), 3u);
+  EXPECT_EQ(rules.links[2].url, "https://support.veltrane.example/");
+  EXPECT_EQ(rules.links[2].text, "Contact support");
+}
+
+TEST(RulesFile, WrappedNotesAreReadAsOneLine) {
+  TemporaryDirectory folder;
+  const auto file = folder.writeFile(
+      "rules.xml", boost::algorithm::replace_first_copy(
+                       packagedText(), "<note case=\"compatible\">This PC can move onto Veltrane.",
+                       "<note case=\"compatible\">\n      This PC\n      can move onto Veltrane."));
+
+  EXPECT_EQ(readRulesFile(file.string()).overall.compatible, "This PC can move onto Veltrane.");
+}
+
+// Each broken file is refused with its name, the line at fault and what is wrong there.
+TEST(RulesFile, AFileThatCannotBeUsedIsRefusedWithFileLineAndReason) {
+  const std::string packaged = packagedText();
+  const struct {
+    const char* name;
+    std::string from;  // replaced everywhere in the packaged file by `to`
+    std::string to;
+    std::string faultyLine;  // text on the line the message names; empty: the changed line
+    std::string reason;
+  } cases[] = {
+      {"not well-formed", "Network drive:", "Network & drive:", "", "xmlParseEntityRef: no name"},
+      {"other root element", "compatibility-rules", "rules", "<rules format",
+       "<rules> where <compatibility-rules> belongs"},
+      {"unknown format", "format=\"1\"", "format=\"2\"", "",
+       "format 2 is not known; this service reads format 1"},
+      {"unknown element", "links>", "link-list>", "",
+       "<compatibility-rules> has no element <link-list>"},
+      {"misspelt attribute",
+       "required-kb=", "requierd-kb=", "requierd-kb=", "<memory> has no attribute requierd-kb"},
+      {"limit not a number", "required-kb=\"1835008\"", "required-kb=\"1.75G\"", "1.75G",
+       "<memory> required-kb is not a whole number: \"1.75G\""},
+      {"unknown verdict", "<bus name=\"SCSI\" verdict=\"yes\"/>",
+       "<bus name=\"SCSI\" verdict=\"maybe\"/>", "verdict=\"maybe\"",
+       "verdict \"maybe\" is not one of yes, next, unknown, no"},
+      {"vendor id too long", "<vendor id=\"15ad\"/>", "<vendor id=\"15adf\"/>", "15adf",
+       "vendor id \"15adf\" is not four hexadecimal digits"},
+      {"note missing", "<note case=\"not-reported\">The memory size was not reported.</note>", "",
+       "<memory required-kb", "<memory> lacks the note for not-reported"},
+      {"identity missing",
+       "<identity name=\"Veltrane bundled rules\" version=\"1.0\" date=\"2026-12-18\"/>", "",
+       "<compatibility-rules format", "the rules lack <identity>"},
+      {"identity without date", " date=\"2026-12-18\"", "", "<identity name",
+       "<identity> needs the attribute date"},
+      {"a category twice", "<devices class=\"audio\">", "<devices class=\"network\">", "",
+       "a second <devices class=network>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory folder;
+    const std::string changed = boost::algorithm::replace_all_copy(packaged, c.from, c.to);
+    ASSERT_NE(changed, packaged);
+    const auto file = folder.writeFile("site rules.xml", changed);
+
+    try {
+      readRulesFile(file.string());
+      ADD_FAILURE() << "the file was accepted";
+    } catch (const RulesFileError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                file.string() + ":" +
+                    std::to_string(c.faultyLine.empty() ? lineOf(packaged, c.from)
+                                                        : lineOf(changed, c.faultyLine)) +
+                    ": " + c.reason);
+    }
+  }
+}
+
+TEST(RulesFile, AFileThatCannotBeReadIsRefusedWithItsName) {
+  TemporaryDirectory folder;
+  const auto missing = folder.path() / "missing.xml";
+  const auto empty = folder.writeFile("empty.xml", "");
+  EXPECT_THROW(
+      {
+        try {
+          readRulesFile(missing.string());
+        } catch (const RulesFileError& error) {
+          EXPECT_EQ(std::string(error.what()),
+                    missing.string() + ": cannot be read: No such file or directory");
+          throw;
+        }
+      },
+      RulesFileError);
+  EXPECT_THROW(
+      {
+        try {
+          readRulesFile(empty.string());
+        } catch (const RulesFileError& error) {
+          EXPECT_EQ(std::string(error.what()), empty.string() + ":1: Document is empty");
+          throw;
+        }
+      },
+      RulesFileError);
+}
+
+TEST(InstalledRulesFile, SitesBelowThePrefixsConfigurationFolder) {
+  const struct {
+    const char* name;
+    const char* programFolder;
+    const char* rulesFile;
+  } cases[] = {
+      {"Debian package", "/usr/bin", "/etc/veltrane-platform-check/compatibility-rules.xml"},
+      {"install under /opt", "/opt/veltrane-platform-check/bin",
+       "/opt/veltrane-platform-check/etc/veltrane-platform-check/compatibility-rules.xml"},
+      {"unpacked archive", "/home/a/v-3.0.0-Linux/bin",
+       "/home/a/v-3.0.0-Linux/etc/veltrane-platform-check/compatibility-rules.xml"},
+      {"/usr/local", "/usr/local/bin",
+       "/usr/local/etc/veltrane-platform-check/compatibility-rules.xml"},
+      {"build folder", "/src/build/bin",
+       "/src/build/etc/veltrane-platform-check/compatibility-rules.xml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(installedRulesFile(c.programFolder), std::filesystem::path(c.rulesFile));
+  }
+}
+
+}  // namespace
