@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,18 +32,6 @@ std::vector<Row> rowsOn(const Build& build, const std::string& className) {
   names->pciDevices = {{{0x1af4, 0x1000}, "Virtio network device"}};
   return rowsOf(LinuxWmiProvider(std::make_shared<LinuxMachine>(tree.roots(), queries, names)),
                 className);
-}
-
-// Each row as the named values joined by " | ".
-std::vector<std::string> joined(const std::vector<Row>& rows,
-                                std::initializer_list<const char*> names) {
-  std::vector<std::string> lines;
-  for (const Row& row : rows) {
-    std::string line;
-    for (const char* name : names) line += (line.empty() ? "" : " | ") + row.at(name);
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // Without /lib/modules the kernel still shows its drivers: every driver folder links the module
