@@ -68,18 +68,37 @@ std::set<std::string> readFileSystemTypes(const fs::path& procRoot) {
   return types;
 }
 
-// Every driver folder of a bus links the module that holds it, built in or loaded, so this
-// finds the drivers without /lib/modules.
-std::set<std::string> readDriverModules(const fs::path& sysRoot) {
-  std::set<std::string> names;
+// Whether a driver folder holds a device the driver is bound to: a link into <sysRoot>/devices.
+bool bindsDevice(const fs::path& sysRoot, const fs::path& driver) {
+  for (const auto& entry : listDirectory(driver)) {
+    const auto place = resolveUnder(sysRoot, driver / entry);
+    if (place && *place->begin() == "devices") return true;
+  }
+  return false;
+}
+
+// The drivers of the buses, loaded or built in, so found without /lib/modules: by the module a
+// driver folder links or, as some kernels give built-in drivers no module link, by the folder
+// name when the driver is bound to a device.
+struct BusDrivers {
+  std::set<std::string> modules;  // the module links, which /sys/module lists too
+  std::set<std::string> unlinked;
+};
+
+BusDrivers readBusDrivers(const fs::path& sysRoot) {
+  BusDrivers found;
   const fs::path buses = sysRoot / "bus";
   for (const auto& bus : listDirectory(buses)) {
     const fs::path drivers = buses / bus / "drivers";
     for (const auto& driver : listDirectory(drivers)) {
-      if (auto module = linkName(drivers / driver / "module")) names.insert(std::move(*module));
+      if (auto module = linkName(drivers / driver / "module")) {
+        found.modules.insert(std::move(*module));
+      } else if (bindsDevice(sysRoot, drivers / driver)) {
+        found.unlinked.insert(moduleKey(driver));
+      }
     }
   }
-  return names;
+  return found;
 }
 
 }  // namespace
@@ -104,12 +123,15 @@ std::vector<KernelModule> readKernelModules(const fs::path& procRoot, const fs::
     if (!name.empty()) names.insert(name);
   }
   const auto builtin = readBuiltinNames(modulesRoot);
-  const auto drivers = readDriverModules(sysRoot);
+  auto drivers = readBusDrivers(sysRoot);
   const auto fileSystems = readFileSystemTypes(procRoot);
   // /sys/module also lists parts of the kernel that take parameters (printk, rcupdate).
   for (const auto& name : listDirectory(sysRoot / "module")) {
-    if (builtin.count(name) || drivers.count(name) || fileSystems.count(name)) names.insert(name);
+    if (builtin.count(name) || drivers.modules.count(name) || fileSystems.count(name)) {
+      names.insert(name);
+    }
   }
+  names.merge(drivers.unlinked);
 
   const auto paths = readModulePaths(modulesRoot);
   const auto builtinDescriptions = readBuiltinDescriptions(modulesRoot);

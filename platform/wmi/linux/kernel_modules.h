@@ -14,9 +14,10 @@ struct KernelModule {
   bool fileSystem = false;                 // registers a filesystem type
 };
 
-// The loaded modules of <procRoot>/modules and those of <sysRoot>/module that hold a bus driver,
+// The loaded modules of <procRoot>/modules, those of <sysRoot>/module that hold a bus driver,
 // register a filesystem of <procRoot>/filesystems or are listed built in by <modulesRoot>
-// (/lib/modules/<release>), with what <modulesRoot> says about them.
+// (/lib/modules/<release>), and the bus drivers without a module link that are bound to a
+// device, with what <modulesRoot> says about them.
 std::vector<KernelModule> readKernelModules(const std::filesystem::path& procRoot,
                                             const std::filesystem::path& sysRoot,
                                             const std::filesystem::path& modulesRoot);

@@ -4,6 +4,7 @@
 
 #include "platform/cpuid.h"
 #include "platform/wmi/linux/device_ancestor.h"
+#include "platform/wmi/linux/network_namespace.h"
 #include "platform/wmi/linux/sysfs_reader.h"
 
 namespace platform::linuxwmi {
@@ -19,6 +20,7 @@ SystemQueries liveSystemQueries() {
   };
   queries.space = &querySpace;
   queries.addresses = &queryInterfaceAddresses;
+  queries.interfaces = &queryNamespaceInterfaces;
   queries.cpuid = [](std::uint32_t leaf) -> std::optional<CpuidRegisters> {
     // Leaves above the highest one the processor names read as garbage or zeros.
     if (platform::cpuid(0).eax < leaf) return std::nullopt;
@@ -80,7 +82,10 @@ const std::vector<LetteredVolume>& LinuxMachine::volumes() const {
 }
 
 const std::vector<NetworkInterface>& LinuxMachine::networkInterfaces() const {
-  return get(network_, [&] { return readNetworkInterfaces(roots_.sys); });
+  return get(network_, [&] {
+    return interfacesOfOwnNamespace(readNetworkInterfaces(roots_.sys),
+                                    queries_.interfaces ? queries_.interfaces() : std::nullopt);
+  });
 }
 
 const std::vector<InterfaceAddress>& LinuxMachine::addresses() const {

@@ -47,6 +47,9 @@ struct SystemQueries {
   std::function<SystemFacts()> facts;
   SpaceQuery space;
   std::function<std::vector<InterfaceAddress>()> addresses;
+  // The interfaces of the process's own network namespace, whose addresses `addresses` gives;
+  // may be empty, and then /sys names the interfaces.
+  std::function<std::optional<std::vector<NetworkInterface>>()> interfaces;
   std::function<std::optional<CpuidRegisters>(std::uint32_t leaf)> cpuid;  // may be empty
 };
 

@@ -61,6 +61,12 @@ void FakeMachineTree::linkDriverModule(const std::string& driver, const std::str
   link("sys/bus/any/drivers/" + driver + "/module", "sys/module/" + module);
 }
 
+void FakeMachineTree::bindDriver(const std::string& bus, const std::string& driver,
+                                 const std::string& place) const {
+  link("sys/bus/" + bus + "/drivers/" + driver + "/" + fs::path(place).filename().string(),
+       "sys/devices/" + place);
+}
+
 void FakeMachineTree::addPciFunction(const std::string& place, std::uint16_t vendor,
                                      std::uint16_t device, std::uint16_t subsystemVendor,
                                      std::uint16_t subsystemDevice, std::uint8_t revision,

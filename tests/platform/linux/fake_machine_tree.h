@@ -34,6 +34,10 @@ class FakeMachineTree {
   // The `module` link the kernel gives a driver folder of addDevice, to sys/module/<module>,
   // whether the module is built in or loaded.
   void linkDriverModule(const std::string& driver, const std::string& module) const;
+  // The entry the kernel writes into <bus>'s folder of `driver` when it binds the device at
+  // `place`: a link named after the device.
+  void bindDriver(const std::string& bus, const std::string& driver,
+                  const std::string& place) const;
 
   void addPciFunction(const std::string& place, std::uint16_t vendor, std::uint16_t device,
                       std::uint16_t subsystemVendor, std::uint16_t subsystemDevice,

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,18 +32,6 @@ std::vector<Row> rowsOn(const Build& build, const std::string& className) {
   names->pciDevices = {{{0x1af4, 0x1000}, "Virtio network device"}};
   return rowsOf(LinuxWmiProvider(std::make_shared<LinuxMachine>(tree.roots(), queries, names)),
                 className);
-}
-
-// Each row as the named values joined by " | ".
-std::vector<std::string> joined(const std::vector<Row>& rows,
-                                std::initializer_list<const char*> names) {
-  std::vector<std::string> lines;
-  for (const Row& row : rows) {
-    std::string line;
-    for (const char* name : names) line += (line.empty() ? "" : " | ") + row.at(name);
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // Without /lib/modules the kernel still shows its drivers: every driver folder links the module
@@ -100,6 +87,72 @@ TEST(MinimalMachineDrivers, FromWhatTheKernelShows) {
          tree.write("sys/module/ahci/parameters/marvell_enable", "1");
        },
        {"ahci | ahci | <null> | Kernel Driver"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(joined(rowsOn(c.build, "Win32_SystemDriver"),
+                     {"Name", "DisplayName", "PathName", "ServiceType"}),
+              c.expected);
+  }
+}
+
+// Some kernels give their built-in drivers no module link; a driver bound to a device is loaded
+// all the same. Its folder name is spelled as module names are, so that a module listed by
+// another source is one row.
+TEST(MinimalMachineDrivers, BoundToDevicesWithoutModuleLinks) {
+  const struct Case {
+    const char* name;
+    Build build;
+    std::vector<std::string> expected;  // Name | DisplayName | PathName | ServiceType
+  } cases[] = {
+      {"virtual machine whose built-in drivers have no module links",
+       [](const FakeMachineTree& tree) {
+         tree.addPciFunction("pci0000:00/0000:00:03.0", 0x1af4, 0x1000, 0x1af4, 0x0001, 0x00,
+                             0x020000, "virtio-pci");
+         tree.addDevice("pci0000:00/0000:00:03.0/virtio0", {}, "virtio_net");
+         tree.addPciFunction("pci0000:00/0000:00:04.0", 0x1af4, 0x1001, 0x1af4, 0x0002, 0x00,
+                             0x010000, "virtio-pci");
+         tree.addDevice("pci0000:00/0000:00:04.0/virtio1", {}, "virtio_blk");
+         tree.addDevice("pnp0/00:04", {{"id", "PNP0501"}}, "serial");
+         tree.bindDriver("pci", "virtio-pci", "pci0000:00/0000:00:03.0");
+         tree.bindDriver("pci", "virtio-pci", "pci0000:00/0000:00:04.0");
+         tree.bindDriver("virtio", "virtio_net", "pci0000:00/0000:00:03.0/virtio0");
+         tree.bindDriver("virtio", "virtio_blk", "pci0000:00/0000:00:04.0/virtio1");
+         tree.bindDriver("pnp", "serial", "pnp0/00:04");
+         tree.write("sys/bus/pci/drivers/virtio-pci/bind", "");
+         tree.write("sys/bus/platform/drivers/serial8250/uevent", "");
+         tree.write("sys/module/virtio_pci/parameters/force_legacy", "N");
+       },
+       {"serial | serial | <null> | Kernel Driver",
+        "virtio_blk | virtio_blk | <null> | Kernel Driver",
+        "virtio_net | virtio_net | <null> | Kernel Driver",
+        "virtio_pci | virtio_pci | <null> | Kernel Driver"}},
+      {"bound driver with a module link is named after its module once",
+       [](const FakeMachineTree& tree) {
+         tree.addPciFunction("pci0000:00/0000:00:03.0", 0x1af4, 0x1000, 0x1af4, 0x0001, 0x00,
+                             0x020000, "virtio-pci");
+         tree.bindDriver("any", "virtio-pci", "pci0000:00/0000:00:03.0");
+         tree.linkDriverModule("virtio-pci", "virtio_pci");
+       },
+       {"virtio_pci | virtio_pci | <null> | Kernel Driver"}},
+      {"bound driver that modules.builtin lists and describes",
+       [](const FakeMachineTree& tree) {
+         tree.addPciFunction("pci0000:00/0000:00:03.0", 0x1af4, 0x1000, 0x1af4, 0x0001, 0x00,
+                             0x020000, "virtio-pci");
+         tree.bindDriver("pci", "virtio-pci", "pci0000:00/0000:00:03.0");
+         tree.write("sys/module/virtio_pci/parameters/force_legacy", "N");
+         tree.write("lib/modules/test/modules.builtin", "kernel/drivers/virtio/virtio_pci.ko");
+         tree.writeBytes("lib/modules/test/modules.builtin.modinfo",
+                         std::string("virtio_pci.description=virtio-pci\0", 34));
+       },
+       {"virtio_pci | virtio-pci | <null> | Kernel Driver"}},
+      {"entries that are no bound device",
+       [](const FakeMachineTree& tree) {
+         tree.write("sys/bus/pci/drivers/pcieport/new_id", "");
+         tree.link("sys/bus/pci/drivers/pcieport/subsystem", "sys/bus/pci");
+         tree.link("sys/bus/pci/drivers/ahci/0000:00:1f.2", "sys/devices/../gone");
+       },
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

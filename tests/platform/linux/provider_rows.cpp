@@ -59,3 +59,14 @@ std::vector<Row> rowsOf(const WmiProvider& provider, const std::string& classNam
   }
   return rows;
 }
+
+std::vector<std::string> joined(const std::vector<Row>& rows,
+                                std::initializer_list<const char*> names) {
+  std::vector<std::string> lines;
+  for (const Row& row : rows) {
+    std::string line;
+    for (const char* name : names) line += (line.empty() ? "" : " | ") + row.at(name);
+    lines.push_back(line);
+  }
+  return lines;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,3 +14,7 @@ using Row = std::map<std::string, std::string>;
 inline constexpr const char* kNull = "<null>";
 
 std::vector<Row> rowsOf(const WmiProvider& provider, const std::string& className);
+
+// Each row as the named values joined by " | ".
+std::vector<std::string> joined(const std::vector<Row>& rows,
+                                std::initializer_list<const char*> names);

@@ -1,6 +1,7 @@
 // The Linux provider on a virtual machine with virtio devices, no SMBIOS, no CPU cache
 // information, no USB, audio or display outputs, and a disk formatted without partitions.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@
 #include "tests/platform/linux/provider_rows.h"
 #include "tests/support/comma_decimal_locale.h"
 
+using platform::linuxwmi::InterfaceAddress;
 using platform::linuxwmi::LinuxMachine;
 using platform::linuxwmi::LinuxWmiProvider;
+using platform::linuxwmi::NetworkInterface;
 using platform::linuxwmi::parentHash;
 
 namespace {
@@ -266,6 +269,84 @@ TEST_F(VirtualMachine, RepeatedAdapterProductsAreNumberedInNameAndConfiguration)
   const std::vector<std::string> numbered = {"Virtio network device", "Virtio network device #2"};
   EXPECT_EQ(names, numbered);
   EXPECT_EQ(configurations, numbered);
+}
+
+// An interface of the process's own network namespace, up with a carrier.
+NetworkInterface namespaceInterface(const char* name, int index, unsigned hardwareType,
+                                    std::optional<std::string> mac) {
+  NetworkInterface interface;
+  interface.name = name;
+  interface.index = index;
+  interface.hardwareType = hardwareType;
+  interface.mac = std::move(mac);
+  interface.administrativelyUp = true;
+  interface.carrier = true;
+  return interface;
+}
+
+// /sys shows the interfaces of the namespace that mounted it, the addresses are those of the
+// process's own namespace; adapters and their configuration come from the process's namespace.
+TEST_F(VirtualMachine, AdaptersAndAddressesOfTheProcesssNetworkNamespace) {
+  const NetworkInterface loopback = namespaceInterface("lo", 1, 772, "00:00:00:00:00:00");
+  const NetworkInterface eth0 = namespaceInterface("eth0", 2, 1, "52:54:00:12:34:56");
+  const std::string eth0InSysfs = "eth0 | 2 | Ethernet 802.3 | 52:54:00:12:34:56 | " +
+                                  pciId("VEN_1AF4&DEV_1000&SUBSYS_00011AF4&REV_00", "18");
+  const std::vector<InterfaceAddress> vmAddresses = {{"lo", false, "127.0.0.1"},
+                                                     {"eth0", false, "10.0.2.15"}};
+  const std::vector<InterfaceAddress> containerAddresses = {{"eth0", false, "172.17.0.2"}};
+  const struct Case {
+    const char* name;
+    std::optional<std::vector<NetworkInterface>> own;
+    std::vector<InterfaceAddress> addresses;
+    std::vector<std::string> adapters;  // NetConnectionID | Index | AdapterType | MACAddress |
+                                        // PNPDeviceID
+    std::vector<std::string> configurations;  // Index | IPEnabled | IPAddress
+  } cases[] = {
+      {"a namespace of its own with loopback only (unshare -n)",
+       std::vector{loopback},
+       {{"lo", false, "127.0.0.1"}, {"lo", true, "::1"}},
+       {},
+       {}},
+      {"the namespace that mounted /sys",
+       std::vector{loopback, eth0},
+       vmAddresses,
+       {eth0InSysfs},
+       {"2 | TRUE | {10.0.2.15}"}},
+      {"no answer from the namespace: /sys alone",
+       std::nullopt,
+       vmAddresses,
+       {eth0InSysfs},
+       {"2 | TRUE | {10.0.2.15}"}},
+      {"an interface of the same name and another index",
+       std::vector{loopback, namespaceInterface("eth0", 7, 1, "02:42:AC:11:00:02")},
+       containerAddresses,
+       {"eth0 | 7 | Ethernet 802.3 | 02:42:AC:11:00:02 | ROOT\\NET\\0000"},
+       {"7 | TRUE | {172.17.0.2}"}},
+      {"an interface of the same name and index and another hardware address",
+       std::vector{loopback, namespaceInterface("eth0", 2, 1, "02:42:AC:11:00:02")},
+       containerAddresses,
+       {"eth0 | 2 | Ethernet 802.3 | 02:42:AC:11:00:02 | ROOT\\NET\\0000"},
+       {"2 | TRUE | {172.17.0.2}"}},
+      {"a tunnel that /sys does not show",
+       std::vector{loopback, eth0, namespaceInterface("wg0", 3, 65534, std::nullopt)},
+       {{"eth0", false, "10.0.2.15"}, {"wg0", false, "10.8.0.2"}},
+       {eth0InSysfs, "wg0 | 3 | <null> | <null> | ROOT\\NET\\0000"},
+       {"2 | TRUE | {10.0.2.15}", "3 | TRUE | {10.8.0.2}"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto queries = virtualMachineQueries();
+    queries.addresses = [&c] { return c.addresses; };
+    if (c.own) queries.interfaces = [&c] { return c.own; };
+    const LinuxWmiProvider provider(std::make_shared<LinuxMachine>(
+        tree_.roots(), queries, std::make_shared<FakeDeviceNames>()));
+    EXPECT_EQ(joined(rowsOf(provider, "Win32_NetworkAdapter"),
+                     {"NetConnectionID", "Index", "AdapterType", "MACAddress", "PNPDeviceID"}),
+              c.adapters);
+    EXPECT_EQ(joined(rowsOf(provider, "Win32_NetworkAdapterConfiguration"),
+                     {"Index", "IPEnabled", "IPAddress"}),
+              c.configurations);
+  }
 }
 
 // A 64-bit ARM board: its cpuinfo has no "lm" flag, which only x86 processors carry.
