@@ -18,7 +18,9 @@
 #include <boost/beast/http/write.hpp>
 
 #include "service/fleet/fleet_request.h"
+#include "service/log_text.h"
 #include "service/page_access.h"
+#include "service/page_host.h"
 #include "service/request_refused.h"
 #include "service/store/report_store.h"
 #include "service/submission_answer.h"
@@ -75,37 +77,37 @@ struct Outcome {
 };
 
 Outcome pageOutcome(const Request& request, const ServiceOptions& options) {
-  try {
-    auto page = pageRequestOf(std::string_view(request.target().data(), request.target().size()));
-    if (!page) return {refusal(request, 404, "Not Found"), {}, {}};
-    if (request.method() != http::verb::get) {
-      Response response = refusal(request, 405, "Only GET is accepted");
-      response.set(http::field::allow, "GET");
+  auto page = pageRequestOf(std::string_view(request.target().data(), request.target().size()));
+  if (!page) return {refusal(request, 404, "Not Found"), {}, {}};
+  if (request.method() != http::verb::get) {
+    Response response = refusal(request, 405, "Only GET is accepted");
+    response.set(http::field::allow, "GET");
+    return {std::move(response), {}, {}};
+  }
+  const auto host = request[http::field::host];
+  if (!hostNamesThisService(std::string_view(host.data(), host.size()), options.pageHosts)) {
+    return {
+        refusal(request, 421, "Pages answer only to the names this service is reached by"), {}, {}};
+  }
+  if (options.pageToken) {
+    const auto authorization = request[http::field::authorization];
+    if (!bearerMatches(std::string_view(authorization.data(), authorization.size()),
+                       *options.pageToken)) {
+      Response response = refusal(request, 401, "A page token is needed");
+      response.set(http::field::www_authenticate, "Bearer realm=\"veltrane-compatibility-server\"");
       return {std::move(response), {}, {}};
     }
-    if (options.pageToken) {
-      const auto authorization = request[http::field::authorization];
-      if (!bearerMatches(std::string_view(authorization.data(), authorization.size()),
-                         *options.pageToken)) {
-        Response response = refusal(request, 401, "A page token is needed");
-        response.set(http::field::www_authenticate,
-                     "Bearer realm=\"veltrane-compatibility-server\"");
-        return {std::move(response), {}, {}};
-      }
-    }
-    if (options.store == nullptr) {
-      return {refusal(request, 404, "This service keeps no reports: it runs without --database"),
-              {},
-              {}};
-    }
-    return {Response{}, {}, std::move(page)};
-  } catch (const RequestRefused& refused) {
-    return {refusal(request, refused.status(), refused.what()), {}, {}};
   }
+  if (!page->filterRefusal.empty()) return {refusal(request, 400, page->filterRefusal), {}, {}};
+  if (options.store == nullptr) {
+    return {
+        refusal(request, 404, "This service keeps no reports: it runs without --database"), {}, {}};
+  }
+  return {Response{}, {}, std::move(page)};
 }
 
-Outcome answer(const Request& request, const ServiceOptions& options,
-               const CompatibilityRules& rules) {
+Outcome answer(const Request& request, const boost::asio::ip::address& sender,
+               const ServiceOptions& options, const CompatibilityRules& rules) {
   const AnswerPolicy policy = options.policy;
   if (policy == AnswerPolicy::notFound) return {refusal(request, 404, "Not Found"), {}, {}};
   if (request.target() != kSubmissionPath) return pageOutcome(request, options);
@@ -113,6 +115,9 @@ Outcome answer(const Request& request, const ServiceOptions& options,
     Response response = refusal(request, 405, "Only POST is accepted");
     response.set(http::field::allow, "POST");
     return {std::move(response), {}, {}};
+  }
+  if (!takesReportsFrom(options.submitFrom, sender)) {
+    return {refusal(request, 403, "Reports are taken only from the fleet's networks"), {}, {}};
   }
   if (policy == AnswerPolicy::malformed) {
     return {makeResponse(request, http::status::ok, "text/xml", kMalformedAnswer), {}, {}};
@@ -209,7 +214,9 @@ class Session : public std::enable_shared_from_this<Session> {
       stream_.expires_after(kSilenceTimeLimit);
       return drainUntilClosed();
     }
-    Outcome outcome = answer(request, options_, *rules_);
+    error_code ignored;
+    const auto sender = stream_.socket().remote_endpoint(ignored).address();
+    Outcome outcome = answer(request, sender, options_, *rules_);
     response_ = std::move(outcome.response);
     line_ = line;
     if (outcome.page) return readPage(*outcome.page);
@@ -220,8 +227,7 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     // The answer leaves only once the report is committed, so an answered report is never lost.
     outcome.toKeep->receivedAt = utcNow();
-    error_code ignored;
-    outcome.toKeep->remoteAddress = stream_.socket().remote_endpoint(ignored).address().to_string();
+    outcome.toKeep->remoteAddress = sender.to_string();
     options_.store->keep(
         std::move(*outcome.toKeep),
         [self = shared_from_this()](const std::optional<std::string>& failure) mutable {
@@ -300,7 +306,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void note(const std::string& text) {
-    if (log_ != nullptr) *log_ << text << std::endl;
+    if (log_ != nullptr) *log_ << printableInLog(text) << std::endl;
   }
 
   boost::beast::tcp_stream stream_;

@@ -7,10 +7,12 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include "service/address_networks.h"
 #include "service/answer_policy.h"
 #include "service/compatibility_rules.h"
 
@@ -23,6 +25,10 @@ struct ServiceOptions {
   ReportStore* store = nullptr;
   // With a token, pages and exports need "Authorization: Bearer <token>"; submissions never.
   std::optional<std::string> pageToken;
+  // Names besides loopback ones that pages answer to in a request's Host header.
+  std::vector<std::string> pageHosts{};
+  // With networks, reports are taken only from senders in them or on loopback.
+  std::optional<AddressNetworks> submitFrom{};
   // Connections served at once; more wait in the system's queue until one ends.
   std::size_t connectionLimit = 256;
   // The largest request body taken; a larger one is answered 413 and not read.

@@ -3,7 +3,9 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
@@ -54,6 +56,8 @@ int main(int argc, char* argv[]) {
   std::string rulesFile;
   std::string databaseUrl;
   std::string pageTokenFile;
+  std::vector<std::string> pageHosts;
+  std::string submitFrom;
   ServiceOptions serviceOptions;
   unsigned exchangeSeconds = 30;
   description.add_options()("help,h", "show this help")(
@@ -68,10 +72,15 @@ int main(int argc, char* argv[]) {
       "page-token", options::value(&pageTokenFile),
       "file holding the token that pages and exports require as \"Authorization: Bearer "
       "<token>\"; needed to listen beyond loopback")(
-      "max-connections",
-      options::value(&serviceOptions.connectionLimit)
-          ->default_value(serviceOptions.connectionLimit),
-      "connections served at once; more wait until one ends")(
+      "page-host", options::value(&pageHosts)->composing(),
+      "a name, besides loopback ones and the listening address, that pages answer to in a "
+      "request's Host header; may be given more than once")(
+      "submit-from", options::value(&submitFrom),
+      "take reports only from these networks, as CIDR[,CIDR...], and from loopback; default: "
+      "from anyone")("max-connections",
+                     options::value(&serviceOptions.connectionLimit)
+                         ->default_value(serviceOptions.connectionLimit),
+                     "connections served at once; more wait until one ends")(
       "max-request-bytes",
       options::value(&serviceOptions.bodyLimit)->default_value(serviceOptions.bodyLimit),
       "largest request body taken; a larger one gets 413")(
@@ -139,6 +148,17 @@ int main(int argc, char* argv[]) {
     std::cerr << "listening on " << address
               << " reaches other machines: name a page token with --page-token" << std::endl;
     return 2;
+  }
+
+  if (!listenAddress.is_unspecified()) pageHosts.push_back(listenAddress.to_string());
+  serviceOptions.pageHosts = pageHosts;
+  if (values.count("submit-from") != 0) {
+    try {
+      serviceOptions.submitFrom = AddressNetworks::parse(submitFrom);
+    } catch (const std::invalid_argument& error) {
+      std::cerr << "--submit-from: " << error.what() << "\n" << description << std::endl;
+      return 2;
+    }
   }
 
   std::unique_ptr<ReportStore> store;

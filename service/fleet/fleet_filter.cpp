@@ -2,9 +2,12 @@
 
 #include <map>
 
+#include "service/log_text.h"
+
 namespace {
 
-// Verdicts by the names the exports take; "maybe" and "unknown" both mean undetermined.
+// Verdicts by the status words the answers and exports use; "maybe" is the older spelling of
+// "unknown", kept for links made before.
 const std::map<std::string, std::string> kVerdicts = {
     {"yes", "yes"}, {"next", "next"}, {"maybe", "unknown"}, {"unknown", "unknown"}, {"no", "no"}};
 const std::map<std::string, std::string> kCategories = {{"CPU", "cpu"},
@@ -56,13 +59,14 @@ std::optional<FleetFilter> parseFleetFilter(const std::string& target, std::stri
           equals == std::string::npos ? "" : percentDecoded(pair.substr(equals + 1));
       if (name == "verdict") {
         if (kVerdicts.count(value) == 0) {
-          error = "verdict is yes, next, maybe or no, not \"" + value + "\"";
+          error = "verdict is yes, next, unknown or no, not \"" + printableInLog(value) + "\"";
           return std::nullopt;
         }
         verdict = value;
       } else if (name == "category") {
         if (kCategories.count(value) == 0) {
-          error = "category is CPU, Memory, Display, Network or Other, not \"" + value + "\"";
+          error = "category is CPU, Memory, Display, Network or Other, not \"" +
+                  printableInLog(value) + "\"";
           return std::nullopt;
         }
         category = value;
@@ -76,7 +80,7 @@ std::optional<FleetFilter> parseFleetFilter(const std::string& target, std::stri
   } else if (!category) {
     filter.column.clear();
   }
-  if (verdict) filter.query = "verdict=" + *verdict;
+  if (verdict) filter.query = "verdict=" + *filter.equals;
   if (category) filter.query += (filter.query.empty() ? "" : "&") + ("category=" + *category);
   if (!filter.query.empty()) filter.query = "?" + filter.query;
   return filter;

@@ -34,10 +34,14 @@ std::string verdictCell(const std::string& word) {
 
 std::string cell(const std::string& text) { return "<td>" + htmlEscaped(text) + "</td>"; }
 
+// The status words of the verdicts, from best to worst.
+constexpr const char* kStatusWords[] = {"yes", "next", "unknown", "no"};
+
 std::string filterLinks() {
   std::string links = "<nav>Show: <a href=\"/\">all</a>";
-  for (const char* verdict : {"yes", "next", "maybe", "no"}) {
-    links += "<a href=\"/?verdict=" + std::string(verdict) + "\">" + verdict + "</a>";
+  for (const char* word : kStatusWords) {
+    links += "<a href=\"/?verdict=" + std::string(word) + "\">" +
+             htmlEscaped(verdictText(*verdictOfStatusWord(word))) + "</a>";
   }
   links += "| By category with anything but yes:";
   for (const char* category : kCategoryTags) {
@@ -53,9 +57,10 @@ std::string fleetPage(const std::vector<MachineSummary>& machines, const FleetFi
   for (const MachineSummary& machine : machines) ++counts[machine.overall];
   std::string page = head("Veltrane compatibility of the fleet");
   page += filterLinks();
-  page += "<p>" + std::to_string(machines.size()) + " machines" +
+  page += "<p>" + std::to_string(machines.size()) +
+          (machines.size() == 1 ? " machine" : " machines") +
           (filter.query.empty() ? "" : " (" + htmlEscaped(filter.query.substr(1)) + ")") + ": ";
-  for (const char* word : {"yes", "next", "unknown", "no"}) {
+  for (const char* word : kStatusWords) {
     page += std::to_string(counts[word]) + " " +
             htmlEscaped(verdictText(*verdictOfStatusWord(word))) +
             (std::string(word) == "no" ? "" : ", ");
@@ -79,7 +84,12 @@ std::string fleetPage(const std::vector<MachineSummary>& machines, const FleetFi
 }
 
 std::string machinePage(const MachineSummary& machine, const std::string& latestAnswer,
+                        const std::vector<std::string>& senderAddresses,
                         const std::vector<ReportSummary>& reports) {
+  std::string senders;
+  for (const std::string& address : senderAddresses) {
+    senders += (senders.empty() ? "" : ", ") + address;
+  }
   std::string page = head("Machine " + (machine.hostName.empty() ? machine.id : machine.hostName));
   page += "<nav><a href=\"/\">Fleet</a></nav>\n<table>";
   for (const auto& [name, value] : std::vector<std::pair<const char*, std::string>>{
@@ -89,6 +99,7 @@ std::string machinePage(const MachineSummary& machine, const std::string& latest
            {"MAC addresses", machine.macAddresses},
            {"Account", machine.accountId + " " + machine.accountName},
            {"Latest report", machine.receivedAt},
+           {"Sent from", senders},
            {"Judged by", machine.rulesName + " " + machine.rulesVersion}}) {
     page += "<tr><th>" + std::string(name) + "</th>" + cell(value) + "</tr>";
   }

@@ -69,3 +69,14 @@ std::vector<ReportSummary> reportsOf(Database& database, const std::string& id) 
   }
   return reports;
 }
+
+std::vector<std::string> senderAddressesOf(Database& database, const std::string& id) {
+  std::vector<std::string> addresses;
+  for (const SqlRow& row : database.query(
+           "SELECT remote_address FROM reports WHERE machine_id = ?1 AND remote_address IS NOT NULL"
+           " GROUP BY remote_address ORDER BY MIN(id)",
+           {text(id)})) {
+    addresses.push_back(valueOf(row[0]));
+  }
+  return addresses;
+}

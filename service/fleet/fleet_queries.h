@@ -44,5 +44,8 @@ std::vector<MachineSummary> latestReports(Database& database, const FleetFilter&
 std::optional<std::pair<MachineSummary, std::string>> machineWithAnswer(Database& database,
                                                                         const std::string& id);
 
+// Every address one machine's reports came from, in the order first seen.
+std::vector<std::string> senderAddressesOf(Database& database, const std::string& id);
+
 // Every report of one machine, the latest first.
 std::vector<ReportSummary> reportsOf(Database& database, const std::string& id);

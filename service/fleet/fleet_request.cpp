@@ -3,11 +3,9 @@
 #include "service/fleet/fleet_export.h"
 #include "service/fleet/fleet_pages.h"
 #include "service/fleet/fleet_queries.h"
-#include "service/request_refused.h"
 
 namespace {
 
-constexpr unsigned kBadRequest = 400;
 constexpr std::string_view kMachinePrefix = "/machines/";
 
 }  // namespace
@@ -31,10 +29,8 @@ std::optional<PageRequest> pageRequestOf(std::string_view target) {
   } else {
     return std::nullopt;
   }
-  std::string error;
-  const auto filter = parseFleetFilter(std::string(target), error);
-  if (!filter) throw RequestRefused(kBadRequest, error);
-  request.filter = *filter;
+  const auto filter = parseFleetFilter(std::string(target), request.filterRefusal);
+  if (filter) request.filter = *filter;
   return request;
 }
 
@@ -52,6 +48,8 @@ PageContent renderPage(Database& database, const PageRequest& request) {
   }
   const auto machine = machineWithAnswer(database, request.machineId);
   if (!machine) return {404, "text/plain; charset=utf-8", "No such machine\n"};
-  return {200, "text/html; charset=utf-8",
-          machinePage(machine->first, machine->second, reportsOf(database, request.machineId))};
+  return {
+      200, "text/html; charset=utf-8",
+      machinePage(machine->first, machine->second, senderAddressesOf(database, request.machineId),
+                  reportsOf(database, request.machineId))};
 }

@@ -14,10 +14,12 @@ struct PageRequest {
   Kind kind = Kind::fleet;
   FleetFilter filter;
   std::string machineId;
+  // Why the query cannot be served (a filter value that is not allowed); empty when it can.
+  // Kept for after the access checks, so that nobody learns of the filters without the token.
+  std::string filterRefusal;
 };
 
-// The page `target` asks for; nullopt when it names none. Throws RequestRefused (400) for a
-// filter value that is not allowed.
+// The page `target` asks for; nullopt when it names none.
 std::optional<PageRequest> pageRequestOf(std::string_view target);
 
 struct PageContent {

@@ -34,7 +34,8 @@ std::string csvField(const std::string& text) {
   const bool formula = !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' ||
                                          text[0] == '@' || text[0] == '\t' || text[0] == '\r');
   const std::string field = formula ? "'" + text : text;
-  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+  // Spreadsheets in many locales split on semicolons or tabs: quoted, such a field stays one.
+  if (field.find_first_of(",;\t\"\r\n") == std::string::npos) return field;
   std::string quoted = "\"";
   for (const char c : field) {
     if (c == '"') quoted += '"';

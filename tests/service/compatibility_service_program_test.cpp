@@ -162,4 +162,19 @@ TEST(ServiceProgram, ListeningBeyondLoopbackNeedsAPageToken) {
   }
 }
 
+// Reports from the fleet's networks only; this machine is always one of them.
+TEST(ServiceProgram, SubmitFromNamesTheNetworksReportsComeFrom) {
+  TemporaryDirectory folder;
+  {
+    ServiceProgram refused({"--submit-from", "10.0.0.0/8,10.300.0.0/16"}, folder.path());
+    EXPECT_EQ(refused.waitForExit(), 2);
+    EXPECT_TRUE(refused.errors().starts_with(
+        "--submit-from: \"10.300.0.0/16\" is no network such as 10.0.0.0/8\n"))
+        << refused.errors();
+  }
+  ServiceProgram service({"--submit-from", "192.0.2.0/24"}, folder.path());
+  ASSERT_NE(service.port(), 0) << service.errors();
+  EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 1.0 of 2026-12-18.");
+}
+
 }  // namespace

@@ -15,7 +15,9 @@ TEST(FleetFilter, NamesTheVerdictColumnAndValue) {
   } cases[] = {
       {"/machines.csv", "", nullptr, ""},
       {"/machines.csv?verdict=no", "overall", "no", "?verdict=no"},
-      {"/machines.csv?verdict=maybe", "overall", "unknown", "?verdict=maybe"},
+      {"/machines.csv?verdict=unknown", "overall", "unknown", "?verdict=unknown"},
+      // The older spelling still works, and links go on in the one word.
+      {"/machines.csv?verdict=maybe", "overall", "unknown", "?verdict=unknown"},
       {"/?category=Memory", "memory", nullptr, "?category=Memory"},
       {"/?category=Other&verdict=next", "other", "next", "?verdict=next&category=Other"},
       {"/?verdict=%79es&unrelated=1", "overall", "yes", "?verdict=yes"},
@@ -32,6 +34,14 @@ TEST(FleetFilter, NamesTheVerdictColumnAndValue) {
     }
     EXPECT_EQ(filter->query, c.query);
   }
+}
+
+TEST(FleetFilter, ARefusedValueIsQuotedWithItsControlCharactersEscaped) {
+  std::string error;
+
+  EXPECT_FALSE(parseFleetFilter("/?verdict=x%22%0APOST%20/qdppost.php%20-%3E%20200", error));
+
+  EXPECT_EQ(error, "verdict is yes, next, unknown or no, not \"x\"\\x0aPOST /qdppost.php -> 200\"");
 }
 
 }  // namespace

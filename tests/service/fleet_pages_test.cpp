@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "assessment/submission_request.h"
+#include "service/store/report_store.h"
+#include "tests/service/store_engines.h"
 #include "tests/support/http_exchange.h"
 #include "tests/support/running_compatibility_server.h"
 #include "tests/support/text_lines.h"
-#include "tests/service/store_engines.h"
-#include "service/store/report_store.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ TEST_P(FleetPagesTest, FiltersPickTheMachinesByVerdictAndCategory) {
       {"all", "", 4},
       {"not compatible overall", "?verdict=no", 4},
       {"compatible overall", "?verdict=yes", 0},
-      {"memory undetermined", "?verdict=maybe&category=Memory", 1},
+      {"memory undetermined", "?verdict=unknown&category=Memory", 1},
+      {"memory undetermined, in the older word", "?verdict=maybe&category=Memory", 1},
       {"memory anything but yes", "?category=Memory", 1},
       {"network compatible", "?category=Network&verdict=yes", 2},
   };
@@ -170,6 +171,59 @@ TEST_P(FleetPagesTest, AMachinePageListsEveryReportTheLatestFirst) {
   EXPECT_EQ(rows, 2u) << reports;
 }
 
+TEST_P(FleetPagesTest, AMachinePageShowsEveryAddressItSentFrom) {
+  const std::string id = single("SELECT id FROM machines WHERE machine_key LIKE '%MXL0123ABC%'");
+
+  const HttpAnswer page = get("/machines/" + id);
+
+  ASSERT_EQ(page.status, 200u);
+  EXPECT_NE(page.body.find("<tr><th>Sent from</th><td>127.0.0.1</td></tr>"), std::string::npos)
+      << page.body;
+}
+
+// A page that a browser was led to by another site's name (DNS rebinding) names that site.
+TEST_P(FleetPagesTest, PagesAnswerOnlyToTheNamesOfThisService) {
+  const std::string id = single("SELECT id FROM machines WHERE machine_key LIKE '%MXL0123ABC%'");
+  for (const std::string& target :
+       std::vector<std::string>{"/", "/machines.csv", "/machines.json", "/machines/" + id}) {
+    SCOPED_TRACE(target);
+    for (const char* host : {"attacker.example", "attacker.example:80", ""}) {
+      SCOPED_TRACE(host);
+      const HttpAnswer answer = exchangeHttp(
+          server_->port(), "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+      EXPECT_EQ(answer.status, 421u);
+      EXPECT_EQ(answer.body.find("OFFICE-PC"), std::string::npos);
+    }
+    EXPECT_EQ(exchangeHttp(server_->port(), "GET " + target + " HTTP/1.0\r\n\r\n").status, 421u);
+    for (const std::string& host :
+         std::vector<std::string>{"localhost", "127.0.0.1:" + std::to_string(server_->port())}) {
+      EXPECT_EQ(
+          exchangeHttp(server_->port(), "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n")
+              .status,
+          200u);
+    }
+  }
+  // The checker names its server as the user gave it: submissions take any name.
+  EXPECT_EQ(
+      exchangeHttp(server_->port(), submissionRequestFor(recordedReport("desktop"),
+                                                         "compat.example.org", "/qdppost.php"))
+          .status,
+      200u);
+}
+
+TEST_P(FleetPagesTest, TextFromARequestCannotForgeALogLine) {
+  const HttpAnswer refused = get("/?verdict=x%22%0APOST%20/qdppost.php%20-%3E%20200%1B[31m");
+
+  EXPECT_EQ(refused.status, 400u);
+  EXPECT_EQ(refused.body.find('\n'), refused.body.size() - 1) << refused.body;
+  EXPECT_EQ(refused.body.find('\x1b'), std::string::npos) << refused.body;
+  for (const std::string& line : lines(server_->log())) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(line.starts_with("POST /qdppost.php -> 200\"")) << "a forged line";
+    EXPECT_EQ(line.find('\x1b'), std::string::npos);
+  }
+}
+
 RVB_ON_EVERY_ENGINE(FleetPagesTest);
 
 // Pages and exports behind a token; submissions stay open, since the checker sends none.
@@ -204,6 +258,14 @@ TEST(FleetPageAccess, PagesNeedTheBearerTokenWhenOneIsSet) {
                                                              "/qdppost.php"))
                 .status,
             200u);
+  // Without the token nobody learns even which filters there are.
+  EXPECT_EQ(getHttp(server.port(), "/machines.csv?verdict=perhaps").status, 401u);
+  EXPECT_EQ(getHttp(server.port(), "/machines.csv?verdict=perhaps",
+                    {{"Authorization", "Bearer s3cret-token"}})
+                .status,
+            400u);
+  const HttpAnswer fleet = getHttp(server.port(), "/", {{"Authorization", "Bearer s3cret-token"}});
+  EXPECT_NE(fleet.body.find("<p>1 machine: 0 Compatible"), std::string::npos) << fleet.body;
 }
 
 TEST(FleetPageAccess, WithoutADatabaseThereAreNoPages) {

@@ -21,6 +21,10 @@ TEST(TextEscaping, EachFormKeepsReportTextInert) {
       {"formula", "=1+2", "=1+2", "'=1+2", "\"=1+2\""},
       {"at sign first", "@SUM(A1)", "@SUM(A1)", "'@SUM(A1)", "\"@SUM(A1)\""},
       {"minus first, with comma", "-1,2", "-1,2", "\"'-1,2\"", "\"-1,2\""},
+      // Where spreadsheets split on semicolons or tabs, the formula after one stays inside.
+      {"semicolon", "PC;=1+1;x", "PC;=1+1;x", "\"PC;=1+1;x\"", "\"PC;=1+1;x\""},
+      {"tab", "PC\t=1+1", "PC\t=1+1", "\"PC\t=1+1\"", "\"PC\\t=1+1\""},
+      {"formula with semicolon", "=1;2", "=1;2", "\"'=1;2\"", "\"=1;2\""},
       {"control and backslash", std::string("a\x01\\", 3), std::string("a\x01\\", 3),
        std::string("a\x01\\", 3), "\"a\\u0001\\\\\""},
       {"UTF-8 kept", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9",
