@@ -91,7 +91,7 @@ std::optional<std::int64_t> clockSpeed(const CpuTopology& topology) {
 
 std::optional<std::string> processorId(const LinuxMachine& machine) {
   if (!machine.queries().cpuid) return std::nullopt;
-  const auto leaf1 = machine.queries().cpuid(1);
+  const auto leaf1 = machine.queries().cpuid(1, 0);
   if (!leaf1) return std::nullopt;
   return hexText((*leaf1)[3], 8) + hexText((*leaf1)[0], 8);
 }
