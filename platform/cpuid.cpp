@@ -18,26 +18,27 @@ std::shared_ptr<const CpuidTable> installTable(std::shared_ptr<const CpuidTable>
   return table;
 }
 
-CpuidRegisters runInstruction([[maybe_unused]] std::uint32_t leaf) {
+CpuidRegisters runInstruction([[maybe_unused]] std::uint32_t leaf,
+                              [[maybe_unused]] std::uint32_t subleaf) {
   CpuidRegisters registers;
 #if defined(__x86_64__) || defined(__i386__)
   // The raw instruction, not __get_cpuid: leaves above the maximum must be read as the
   // processor answers them, since the width test compares those answers.
-  __cpuid_count(leaf, 0, registers.eax, registers.ebx, registers.ecx, registers.edx);
+  __cpuid_count(leaf, subleaf, registers.eax, registers.ebx, registers.ecx, registers.edx);
 #endif
   return registers;
 }
 
 }  // namespace
 
-CpuidRegisters cpuid(std::uint32_t leaf) {
+CpuidRegisters cpuid(std::uint32_t leaf, std::uint32_t subleaf) {
   std::shared_ptr<const CpuidTable> table;
   {
     std::lock_guard<std::mutex> guard(tableMutex);
     table = installedTable;
   }
-  if (!table) return runInstruction(leaf);
-  const auto found = table->find(leaf);
+  if (!table) return runInstruction(leaf, subleaf);
+  const auto found = table->find(CpuidLeaf(leaf, subleaf));
   return found == table->end() ? CpuidRegisters{} : found->second;
 }
 

@@ -29,6 +29,15 @@ TEST(Cpuid, TablesAnswerWhileInstalledAndNest) {
   EXPECT_TRUE(same(cpuid(0), real));
 }
 
+// Leaves such as the cache descriptions answer per sub-leaf; a bare leaf number is sub-leaf 0.
+TEST(Cpuid, TablesAnswerPerSubleaf) {
+  ScopedCpuidTable table({{4, {1, 0, 0, 0}}, {{4, 2}, {3, 0, 0, 0}}});
+  EXPECT_TRUE(same(cpuid(4), {1, 0, 0, 0}));
+  EXPECT_TRUE(same(cpuid(4, 0), {1, 0, 0, 0}));
+  EXPECT_TRUE(same(cpuid(4, 1), {}));
+  EXPECT_TRUE(same(cpuid(4, 2), {3, 0, 0, 0}));
+}
+
 #if defined(__x86_64__)
 // Code built for x86-64 only runs in long mode, so the real instruction must report it.
 TEST(Cpuid, RealInstructionReportsLongModeOnX8664) {

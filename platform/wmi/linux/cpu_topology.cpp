@@ -64,6 +64,25 @@ CpuIdentity readIdentity(const fs::path& procRoot) {
   return identity;
 }
 
+// The APIC id of each processor number that cpuinfo lists with one.
+std::map<int, std::uint32_t> readApicIds(const fs::path& procRoot) {
+  std::map<int, std::uint32_t> apicIds;
+  std::istringstream in = textLines(procRoot / "cpuinfo");
+  std::optional<unsigned> processor;
+  for (std::string line; std::getline(in, line);) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    const std::string key = trim(line.substr(0, colon));
+    const std::string value = trim(line.substr(colon + 1));
+    if (key == "processor") {
+      processor = toUnsigned(value);
+    } else if (key == "apicid" && processor) {
+      if (const auto id = toUnsigned(value)) apicIds[static_cast<int>(*processor)] = *id;
+    }
+  }
+  return apicIds;
+}
+
 // Sizes such as "48K" or "2048K" or "32M" in KB.
 std::optional<std::uint64_t> cacheKb(const std::string& size) {
   if (size.empty()) return std::nullopt;
@@ -103,16 +122,20 @@ CpuTopology readCpuTopology(const fs::path& procRoot, const fs::path& sysRoot) {
   struct PackageFacts {
     unsigned logical = 0;
     std::set<std::string> cores;
+    std::vector<std::uint32_t> apicIds;
     std::map<int, std::uint64_t> cacheKbByLevel;
     std::set<std::tuple<int, std::string, std::string>> cachesSeen;  // level, type, sharing
   };
   std::map<int, PackageFacts> packages;
+  const std::map<int, std::uint32_t> apicIds = readApicIds(procRoot);
   for (const int cpu : parseCpuList(readAttribute(cpuFolder / "online").value_or(""))) {
     const fs::path folder = cpuFolder / ("cpu" + std::to_string(cpu));
     const int package =
         static_cast<int>(readDecimal(folder / "topology/physical_package_id").value_or(0));
     PackageFacts& facts = packages[package];
     ++facts.logical;
+    if (const auto apicId = apicIds.find(cpu); apicId != apicIds.end())
+      facts.apicIds.push_back(apicId->second);
     auto core = readAttribute(folder / "topology/core_cpus_list");
     if (!core) core = readAttribute(folder / "topology/thread_siblings_list");
     facts.cores.insert(core.value_or("cpu" + std::to_string(cpu)));
@@ -142,6 +165,7 @@ CpuTopology readCpuTopology(const fs::path& procRoot, const fs::path& sysRoot) {
     package.l1Kb = level(1);
     package.l2Kb = level(2);
     package.l3Kb = level(3);
+    package.apicIds = facts.apicIds;
     topology.packages.push_back(package);
   }
 

@@ -23,6 +23,7 @@ struct CpuPackage {
   unsigned logicalProcessors = 0;
   unsigned cores = 0;
   std::optional<std::uint64_t> l1Kb, l2Kb, l3Kb;  // nullopt when sysfs has no such cache
+  std::vector<std::uint32_t> apicIds;             // of those logical processors cpuinfo gives one
 };
 
 struct CpuTopology {

@@ -21,10 +21,11 @@ SystemQueries liveSystemQueries() {
   queries.space = &querySpace;
   queries.addresses = &queryInterfaceAddresses;
   queries.interfaces = &queryNamespaceInterfaces;
-  queries.cpuid = [](std::uint32_t leaf) -> std::optional<CpuidRegisters> {
-    // Leaves above the highest one the processor names read as garbage or zeros.
-    if (platform::cpuid(0).eax < leaf) return std::nullopt;
-    const auto registers = platform::cpuid(leaf);
+  queries.cpuid = [](std::uint32_t leaf, std::uint32_t subleaf) -> std::optional<CpuidRegisters> {
+    // Leaves above the highest one of their range, basic or extended, read as garbage or zeros.
+    constexpr std::uint32_t kExtendedRange = 0x80000000;
+    if (platform::cpuid(leaf & kExtendedRange).eax < leaf) return std::nullopt;
+    const auto registers = platform::cpuid(leaf, subleaf);
     return CpuidRegisters{registers.eax, registers.ebx, registers.ecx, registers.edx};
   };
   return queries;

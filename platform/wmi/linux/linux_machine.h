@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,6 +11,7 @@
 
 #include "platform/wmi/linux/block_devices.h"
 #include "platform/wmi/linux/cpu_topology.h"
+#include "platform/wmi/linux/cpuid_query.h"
 #include "platform/wmi/linux/device_names.h"
 #include "platform/wmi/linux/dmi_info.h"
 #include "platform/wmi/linux/hda_codecs.h"
@@ -41,8 +41,6 @@ struct SystemFacts {
   std::string machine;        // "x86_64"
 };
 
-using CpuidRegisters = std::array<std::uint32_t, 4>;  // EAX, EBX, ECX, EDX
-
 struct SystemQueries {
   std::function<SystemFacts()> facts;
   SpaceQuery space;
@@ -50,7 +48,7 @@ struct SystemQueries {
   // The interfaces of the process's own network namespace, whose addresses `addresses` gives;
   // may be empty, and then /sys names the interfaces.
   std::function<std::optional<std::vector<NetworkInterface>>()> interfaces;
-  std::function<std::optional<CpuidRegisters>(std::uint32_t leaf)> cpuid;  // may be empty
+  CpuidQuery cpuid;  // may be empty
 };
 
 // The live system's answers.

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "platform/wmi/linux/cpuid_caches.h"
 #include "platform/wmi/linux/instance_values.h"
 #include "platform/wmi/linux/linux_classes.h"
 #include "platform/wmi/linux/sysfs_reader.h"
@@ -91,9 +92,15 @@ std::optional<std::int64_t> clockSpeed(const CpuTopology& topology) {
 
 std::optional<std::string> processorId(const LinuxMachine& machine) {
   if (!machine.queries().cpuid) return std::nullopt;
-  const auto leaf1 = machine.queries().cpuid(1);
+  const auto leaf1 = machine.queries().cpuid(1, 0);
   if (!leaf1) return std::nullopt;
   return hexText((*leaf1)[3], 8) + hexText((*leaf1)[0], 8);
+}
+
+// sysfs's cache totals where it lists cache sizes, else the processor's own description.
+CacheTotals cacheTotals(const LinuxMachine& machine, const CpuPackage& package) {
+  if (package.l1Kb || package.l2Kb || package.l3Kb) return {package.l2Kb, package.l3Kb};
+  return cpuidCacheTotals(machine.queries().cpuid, package);
 }
 
 std::vector<WmiInstance> instances(const LinuxMachine& machine) {
@@ -121,11 +128,13 @@ std::vector<WmiInstance> instances(const LinuxMachine& machine) {
       if (!size) return std::nullopt;
       return static_cast<std::int64_t>(*size);
     };
-    // Without level-2 caches in sysfs, cpuinfo's cache size is the one figure there is.
+    const CacheTotals caches = cacheTotals(machine, package);
+    // Where neither describes a level-2 cache, cpuinfo's cache size is the one figure there is,
+    // though it is the last level's.
     setInteger(instance, "L2CacheSize", CIM_UINT32,
-               kb(package.l2Kb ? package.l2Kb : cpu.cacheSizeKb));
+               kb(caches.l2Kb ? caches.l2Kb : cpu.cacheSizeKb));
     // Windows shows 0 for a processor without a third-level cache.
-    setInteger(instance, "L3CacheSize", CIM_UINT32, package.l3Kb ? kb(package.l3Kb) : 0);
+    setInteger(instance, "L3CacheSize", CIM_UINT32, caches.l3Kb ? kb(caches.l3Kb) : 0);
     setInteger(instance, "L3CacheSpeed", CIM_UINT32, 0);
     setText(instance, "Manufacturer", cpu.vendorId);
     setText(instance, "Name", cpu.modelName);

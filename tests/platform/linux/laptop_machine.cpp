@@ -253,8 +253,9 @@ platform::linuxwmi::SystemQueries laptopQueries() {
         {"wlp0s20f3", false, "192.168.1.23"},
         {"docker0", false, "172.17.0.1"}};
   };
-  queries.cpuid = [](std::uint32_t leaf) -> std::optional<platform::linuxwmi::CpuidRegisters> {
-    if (leaf != 1) return std::nullopt;
+  queries.cpuid = [](std::uint32_t leaf,
+                     std::uint32_t subleaf) -> std::optional<platform::linuxwmi::CpuidRegisters> {
+    if (leaf != 1 || subleaf != 0) return std::nullopt;
     return platform::linuxwmi::CpuidRegisters{0x000806EC, 0x00100800, 0x7FFAFBBF, 0xBFEBFBFF};
   };
   return queries;

@@ -194,8 +194,9 @@ void writeTwoCores(const FakeMachineTree& tree, const std::string& cacheSize,
   tree.write("sys/devices/system/cpu/online", "0-1");
 }
 
-// Some virtual machines have no cache folders in sysfs; cpuinfo still tells a cache size,
-// which is the last level's but better than none. Cache rows need the folders.
+// Some virtual machines have no cache folders in sysfs; where the processor does not describe
+// its caches either (no CPUID answers here), cpuinfo still tells a cache size, which is the last
+// level's but better than none. Cache rows need the folders.
 TEST(MinimalMachineProcessor, SecondLevelCacheSize) {
   const struct Case {
     const char* name;
