@@ -26,6 +26,8 @@ constexpr char kUsage[] = "usage: Rvb_Verdict [--colour=auto|always|never] FILE\
 constexpr std::string_view kColourOption = "--colour=";
 // The response is judged against the version of the checker that ships beside this program.
 constexpr char kCheckerFileName[] = "Rvb_Check";
+// The checker's file version in this build, for a copy of the program without its checker.
+constexpr char kBuiltFileVersion[] = RVB_FILE_VERSION;
 
 enum class ColourChoice { automatic, always, never };
 
@@ -71,10 +73,13 @@ bool wantsColour(ColourChoice choice) {
          (terminalType == nullptr || std::string_view(terminalType) != "dumb");
 }
 
-// The client version as the window takes it from the checker's version block.
+// The client version as the window takes it from the checker's version block; the version this
+// program was built with when there is no checker beside it or none that carries a version.
 QString checkerVersion() {
   const std::filesystem::path checker = platform::besideTheRunningProgram(kCheckerFileName);
-  return GetTavloReadyVersion(programFileVersion(checker.wstring()));
+  const QString fileVersion = programFileVersion(checker.wstring());
+  return GetTavloReadyVersion(fileVersion.isEmpty() ? QString::fromLatin1(kBuiltFileVersion)
+                                                    : fileVersion);
 }
 
 }  // namespace

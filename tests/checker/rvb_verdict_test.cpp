@@ -1,4 +1,5 @@
 #include <QString>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -11,7 +12,9 @@
 #include "gui/compatibility_response_error.h"
 #include "gui/tavlo_compatibility.h"
 #include "gui/verdict_text.h"
+#include "platform/version_block.h"
 #include "tests/support/case_name.h"
+#include "tests/support/elf_file.h"
 #include "tests/support/run_in_terminal.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temporary_directory.h"
@@ -170,30 +173,71 @@ TEST_P(RvbVerdictColour, ColoursOnlyWhenAskedOrOnATerminal) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RvbVerdictColour, testing::ValuesIn(kColourCases), CaseName());
 
+// A checker whose embedded version block gives `fileVersion` as its file version.
+std::string checkerOfVersion(const std::string& fileVersion) {
+  platform::VersionBlockContents contents;
+  contents.fixedInfo = platform::fixedFileInfo(2, 5, 0, 0);
+  contents.strings = {{"FileVersion", fileVersion}};
+  contents.translations = std::vector<std::uint32_t>{0x04B00409};
+  return elfFileWithSection(".rvb_version", platform::buildVersionBlock(contents));
+}
+
 // The client version is the checker's, read from the checker file beside the program file (so a
-// link to the program elsewhere still finds it); the program carries no version of its own.
-TEST(RvbVerdict, JudgesTheResponseByTheCheckerBesideIt) {
-  const TemporaryDirectory folder;
-  const std::filesystem::path linked = std::filesystem::path(folder.path().string()) / "linked";
-  const std::filesystem::path alone = std::filesystem::path(folder.path().string()) / "alone";
-  std::filesystem::create_directories(linked);
-  std::filesystem::create_directories(alone);
-  std::filesystem::create_symlink(RVB_VERDICT_PATH, linked / "Rvb_Verdict");
-  std::filesystem::copy_file(RVB_VERDICT_PATH, alone / "Rvb_Verdict");
-  // mixed.xml comes from a server of the checker's own major version.
+// link to the program elsewhere still finds it). With no checker there, or none that carries a
+// version, it is the version the program was built with, in the checker's form.
+TEST(RvbVerdict, JudgesTheResponseByTheCheckerBesideItElseByItsOwnVersion) {
+  enum class Placement { linkedToTheBuild, copied, linkedToACopy };
+  struct Case {
+    const char* name;
+    Placement placement;
+    std::optional<std::string> checker;  // the file beside the copy; nullopt: none
+    QString clientVersion;
+    bool upgrade;
+  };
+  const QString built = RVB_EXPECTED_CLIENT_VERSION;
+  const Case cases[] = {
+      {"linked, the build's checker beside the program", Placement::linkedToTheBuild, std::nullopt,
+       built, false},
+      {"copied alone", Placement::copied, std::nullopt, built, false},
+      {"linked to a copy alone", Placement::linkedToACopy, std::nullopt, built, false},
+      {"copied beside a checker without a version block", Placement::copied,
+       "#!/bin/sh\necho not an image\n", built, false},
+      {"copied beside a checker whose block has no file version", Placement::copied,
+       checkerOfVersion(""), built, false},
+      {"copied beside a checker of an older major version", Placement::copied,
+       checkerOfVersion("2, 5, 0, 0"), "2. 5. 0. 0", true},
+  };
+  // mixed.xml comes from a server of the build's own major version.
   const std::string response = fixture("mixed.xml");
+  const std::string upgradeText = expectedText(fixture("upgrade.xml"), false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TemporaryDirectory folder;
+    const std::filesystem::path copy = std::filesystem::path(folder.path().string()) / "copy";
+    const std::filesystem::path link = std::filesystem::path(folder.path().string()) / "link";
+    std::filesystem::create_directories(copy);
+    std::filesystem::create_directories(link);
+    std::filesystem::path program = link / "Rvb_Verdict";
+    if (c.placement == Placement::linkedToTheBuild) {
+      std::filesystem::create_symlink(RVB_VERDICT_PATH, program);
+    } else {
+      std::filesystem::copy_file(RVB_VERDICT_PATH, copy / "Rvb_Verdict");
+      if (c.checker) folder.writeFile("copy/Rvb_Check", *c.checker);
+      if (c.placement == Placement::copied) {
+        program = copy / "Rvb_Verdict";
+      } else {
+        std::filesystem::create_symlink(copy / "Rvb_Verdict", program);
+      }
+    }
 
-  const ProgramResult throughLink =
-      runProgram((linked / "Rvb_Verdict").string(), {response}, folder.path(), kPlainEnvironment);
-  EXPECT_EQ(throughLink.out, expectedText(response, false));
-  EXPECT_EQ(throughLink.exitStatus, 0);
+    const ProgramResult result =
+        runProgram(program.string(), {response}, folder.path(), kPlainEnvironment);
 
-  // Without a checker there is no client version, and any server version is newer.
-  const ProgramResult withoutChecker =
-      runProgram((alone / "Rvb_Verdict").string(), {response}, folder.path(), kPlainEnvironment);
-  EXPECT_EQ(withoutChecker.out, expectedText(response, false, ""));
-  EXPECT_NE(withoutChecker.out, throughLink.out);
-  EXPECT_EQ(withoutChecker.exitStatus, 0);
+    EXPECT_EQ(result.out, expectedText(response, false, c.clientVersion));
+    EXPECT_EQ(result.out == upgradeText, c.upgrade) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 0);
+  }
 }
 
 }  // namespace

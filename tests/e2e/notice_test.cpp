@@ -23,9 +23,12 @@ namespace {
 using Environment = std::map<std::string, std::optional<std::string>>;
 
 const boost::filesystem::path kNotice = boost::filesystem::path(RVB_BIN_DIR) / "Rvb_Notice";
-const char kUsage[] = "usage: Rvb_Notice [--warning] TITLE TEXT\n";
+const char kUsage[] =
+    "usage: Rvb_Notice [--warning] TITLE TEXT\n"
+    "       Rvb_Notice --can-show\n";
 const char kTitle[] = "Veltrane Platform Check";
 const char kText[] = "There is no sfdc.xml here. Keep your salesforce record in the data folder.";
+constexpr int kShown = 0;
 constexpr int kNoWindow = 3;
 
 std::string contentOf(const boost::filesystem::path& file) {
@@ -63,6 +66,9 @@ TEST_F(NoticeTest, BadCommandLineShowsTheUsage) {
       {"the switch after the texts", {kTitle, kText, "--warning"}},
       {"a misspelt switch", {"--warnnig", kTitle, kText}},
       {"the switch twice", {"--warning", "--warning", kText}},
+      {"the question with a title", {"--can-show", kTitle}},
+      {"the question with a message", {"--can-show", kTitle, kText}},
+      {"the question behind the switch", {"--warning", "--can-show"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,6 +105,35 @@ TEST_F(NoticeTest, WithoutAWindowTheNoticeGoesToStandardErrorAtOnce) {
     EXPECT_EQ(run.exitStatus, kNoWindow);
     EXPECT_EQ(run.err, std::string(kTitle) + ": " + kText + "\n");
     EXPECT_EQ(run.out, "");
+  }
+}
+
+// The launcher asks before it runs what would fall back to the console without a window.
+TEST_F(NoticeTest, CanShowOnlySaysWhetherABoxCouldBeShown) {
+  const struct {
+    const char* name;
+    Environment changes;
+    int exitStatus;
+  } cases[] = {
+      {"the desktop's display", {}, kShown},
+      {"a platform that needs no display", {{"QT_QPA_PLATFORM", "offscreen"}}, kShown},
+      {"no display at all", {{"DISPLAY", std::nullopt}}, kNoWindow},
+      {"display refuses a client without its cookie",
+       {{"XAUTHORITY", (work_.path() / "no-cookies").string()}},
+       kNoWindow},
+      {"platform that does not exist", {{"QT_QPA_PLATFORM", "nosuch"}}, kNoWindow},
+      {"platform that needs a GPU", {{"QT_QPA_PLATFORM", "eglfs"}}, kNoWindow},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
+
+    const ProgramResult run = runNotice({"--can-show"}, c.changes);
+
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(run.exitStatus, c.exitStatus);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
   }
 }
 

@@ -60,6 +60,14 @@ class LauncherTest : public InstalledPackageTest {
     EXPECT_TRUE(processesRunning(installation.launcher.parent_path() / kService).empty());
     EXPECT_TRUE(processesRunning(installation.programFolder / "Rvb_Check").empty());
   }
+
+  // An answer of the bundled rules, as a customer would send it in.
+  static std::string customersAnswer() {
+    TemporaryDirectory customer;
+    const ProgramResult run = launchOffline(debInstallation(), {"-c"}, customer.path());
+    EXPECT_EQ(run.exitStatus, 0) << describe(run);
+    return contentOf(customer.path() / "response.xml");
+  }
 };
 
 TEST_F(LauncherTest, LauncherChecksTheFolderItIsCalledIn) {
@@ -136,6 +144,8 @@ TEST_F(LauncherTest, OtherArgumentsReachTheCheckerUnchanged) {
       {"unknown option", {"--bogus"}, 1},
       {"salesforce file named with a blank", {"-s", "no such record.xml"}, 1},
       {"both sources on the console", {"-c", "-i", "-l"}, 1},
+      {"both sources without a window", {"-i", "-l"}, 1},
+      {"help with a saved answer and no window", {"-i", "-h"}, 0},
   };
   const Installation& installation = debInstallation();
   TemporaryDirectory folder;
@@ -290,12 +300,7 @@ TEST_F(LauncherTest, MenuRunWithoutTheUsersRecordUsesTheSampleAndSaysWhereToKeep
 TEST_F(LauncherTest, SavedAnswerIsShownAsTextWithoutContactingAnything) {
   const Installation& installation = debInstallation();
   TemporaryDirectory folder;
-  {
-    // An answer of the bundled rules, as a customer would send it in.
-    TemporaryDirectory customer;
-    ASSERT_EQ(launchOffline(installation, {"-c"}, customer.path()).exitStatus, 0);
-    fs::copy_file(customer.path() / "response.xml", folder.path() / "answer.xml");
-  }
+  folder.writeFile("answer.xml", customersAnswer());
   const std::string verdict = verdictText(installation, folder.path() / "answer.xml");
   ASSERT_NE(unfolded(verdict).find(kJudgedByTheBundledRules), std::string::npos) << verdict;
   const struct {
@@ -321,6 +326,63 @@ TEST_F(LauncherTest, SavedAnswerIsShownAsTextWithoutContactingAnything) {
   EXPECT_EQ(missing.exitStatus, 2) << describe(missing);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err.rfind("Unable to load compatibility response. ", 0), 0u) << missing.err;
+}
+
+// The checker without a window works on the console, which inspects and stores a new answer
+// over ./response.xml whatever -i names; the launcher shows the saved answer itself instead.
+TEST_F(LauncherTest, WithoutAWindowASavedAnswerIsShownAsTextAndKeptByteForByte) {
+  const std::string answer = customersAnswer();
+  ASSERT_NE(answer, "");
+  // A desktop's display, which admits only clients that present its cookie.
+  const XvfbDisplay display;
+  const TemporaryDirectory elsewhere;
+  const Environment noDisplay = {};
+  const Environment refusingDisplay = {{"DISPLAY", display.name()},
+                                       {"XAUTHORITY", (elsewhere.path() / "no-cookies").string()}};
+  const Environment silentWayland = {{"WAYLAND_DISPLAY", "wayland-nobody"},
+                                     {"XDG_RUNTIME_DIR", elsewhere.path().string()}};
+  const Environment unknownPlatform = {{"QT_QPA_PLATFORM", "nosuch"}};
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    Environment environment;
+    const char* shown;
+  } cases[] = {
+      {"no display, -i", {"-i"}, noDisplay, "response.xml"},
+      {"no display, -i FILE", {"-i", "saved.xml"}, noDisplay, "saved.xml"},
+      {"no display, -iFILE", {"-isaved.xml"}, noDisplay, "saved.xml"},
+      {"no display, --input=FILE", {"--input=saved.xml"}, noDisplay, "saved.xml"},
+      {"no display, --input FILE", {"--input", "saved.xml"}, noDisplay, "saved.xml"},
+      {"no display, --in=FILE", {"--in=saved.xml"}, noDisplay, "saved.xml"},
+      {"display that refuses this client, -i", {"-i"}, refusingDisplay, "response.xml"},
+      {"display that refuses this client, --input=FILE",
+       {"--input=saved.xml"},
+       refusingDisplay,
+       "saved.xml"},
+      {"Wayland display nobody serves, -i", {"-i"}, silentWayland, "response.xml"},
+      {"platform that does not exist, -i FILE", {"-i", "saved.xml"}, unknownPlatform, "saved.xml"},
+  };
+  for (const Installation& installation : installations()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(installation.name + ", " + c.name);
+      TemporaryDirectory folder;
+      folder.writeFile("response.xml", answer);
+      folder.writeFile("saved.xml", answer);
+      fs::copy_file(RVB_SAMPLE_SALESFORCE_FILE, folder.path() / "sfdc.xml");
+      const std::string verdict = verdictText(installation, folder.path() / c.shown);
+      ASSERT_NE(unfolded(verdict).find(kJudgedByTheBundledRules), std::string::npos) << verdict;
+
+      const ProgramResult run =
+          launchOffline(installation, c.arguments, folder.path(), c.environment);
+
+      EXPECT_EQ(run.exitStatus, 0) << describe(run);
+      EXPECT_EQ(run.out, verdict);
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(contentOf(folder.path() / "response.xml"), answer);
+      EXPECT_EQ(contentOf(folder.path() / "saved.xml"), answer);
+      EXPECT_EQ(entriesOf(folder.path()).size(), 3u) << "nothing was inspected or stored";
+    }
+  }
 }
 
 TEST_F(LauncherTest, ServiceAndCheckerEndWithAnInterruptedLauncher) {
