@@ -1,5 +1,6 @@
 #include "assessment/salesforce_id_file.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -21,6 +22,16 @@ std::string readBytes(const std::string& path) {
   std::optional<std::string> bytes = readRegularFile(path);
   if (!bytes) throw pt::xml_parser_error("cannot open file", path, 0);
   return std::move(*bytes);
+}
+
+// The reader ends the document at a zero character and keeps, without a word, what came before.
+// No XML text holds one; the record is refused unless only zeros follow, as after a program
+// that wrote its string with the terminator.
+void rejectZeroCharacter(const std::string& text, const std::string& path) {
+  const std::size_t zero = text.find('\0');
+  if (zero == std::string::npos || text.find_first_not_of('\0', zero) == std::string::npos) return;
+  const auto line = std::count(text.begin(), text.begin() + zero, '\n') + 1;
+  throw pt::xml_parser_error("zero character, which no XML text may hold", path, line);
 }
 
 std::string inCodePage(const std::string& utf8) { return narrowToAnsiCodePage(wideFromUtf8(utf8)); }
@@ -46,6 +57,7 @@ pt::ptree inCodePage(const pt::ptree& tree) {
 
 pt::ptree readSalesforceIdFile(const std::string& path) {
   const std::string text = xmlDocumentAsUtf8(readBytes(path));
+  rejectZeroCharacter(text, path);
   // The reader and the copy below descend the elements by recursion.
   rejectDeepXmlNesting(text, path);
   std::istringstream document(text);

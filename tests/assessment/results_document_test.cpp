@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
@@ -21,6 +22,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/utf32_units.h"
 
 namespace {
 
@@ -367,6 +369,51 @@ TEST(ResultsDocument, SalesforceRecordIsReadAsWhatItsBytesAre) {
     writeResultsDocument(report, {}, dir.writeFile("sfdc.xml", c.file).string());
     readWellFormedReport(report);
     EXPECT_EQ(readBack(report, "/Report/sfdc/Account/Name"), c.readBack);
+  }
+}
+
+const std::string kFailedParsing = "Failed parsing Saleforce XML: ";
+
+// A byte-order mark names the record's encoding whatever its declaration says, and a record
+// that cannot be read in full is left out with the reader's message, never cut short unsaid.
+TEST(ResultsDocument, SalesforceRecordIsReadInTheEncodingItsMarkNames) {
+  const std::string zoeEuro = "Zo\xC3\xAB \xE2\x82\xAC";
+  const std::string record = "<Account><Name>" + zoeEuro + "</Name></Account>";
+  const std::u32string wideRecord = U"<Account><Name>Zo\u00EB \u20AC</Name></Account>";
+  const struct Case {
+    const char* name;
+    std::string file;
+    std::optional<std::string> readBack;  // nullopt: left out with the message
+  } cases[] = {
+      {"UTF-8 mark, ISO-8859-1 declared",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + record, zoeEuro},
+      {"UTF-8 mark, windows-1252 declared",
+       "\xEF\xBB\xBF<?xml version='1.0' encoding='windows-1252'?>\r\n" + record, zoeEuro},
+      {"UTF-32 little-endian with its mark", utf32Units(U"\uFEFF" + wideRecord, false), zoeEuro},
+      {"UTF-32 big-endian with its mark, UTF-32 declared",
+       utf32Units(U"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-32\"?>" + wideRecord, true),
+       zoeEuro},
+      {"UTF-32 little-endian without its mark", utf32Units(wideRecord, false), std::nullopt},
+      {"a zero character between two records",
+       "<Account><Id>1</Id></Account>"s + '\0' + "<Account><Id>2</Id></Account>", std::nullopt},
+      {"zeros after the record, as a string written with its terminator", record + "\0\0"s,
+       zoeEuro},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    const auto report = dir.path() / "results.xml";
+    testing::internal::CaptureStderr();
+    writeResultsDocument(report, {}, dir.writeFile("sfdc.xml", c.file).string());
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string written = readWellFormedReport(report);
+    if (c.readBack) {
+      EXPECT_EQ(readBack(report, "/Report/sfdc/Account/Name"), *c.readBack);
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(written, kDeclarationAnsi + "<Report/>\n");
+      EXPECT_TRUE(err.starts_with(kFailedParsing)) << err;
+    }
   }
 }
 
