@@ -92,7 +92,7 @@ std::string utf8FromUtf16Bytes(std::string_view bytes, bool bigEndian) {
   return utf8FromUtf16(wide);
 }
 
-// The system converts no UTF-32; the names are read as the C library's decoder reads them.
+// The system converts no UTF-32; the names mean here what they mean to the Linux build's decoder.
 std::optional<std::string> utf8FromUtf32Named(std::string_view bytes, std::string_view encoding) {
   if (equalsIgnoringAsciiCase(encoding, "utf-32le")) return utf8FromUtf32(bytes, false);
   if (equalsIgnoringAsciiCase(encoding, "utf-32be")) return utf8FromUtf32(bytes, true);
