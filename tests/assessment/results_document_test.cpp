@@ -65,8 +65,8 @@ ProgramResult xmllint(const boost::filesystem::path& file) {
   return runProgram("/usr/bin/xmllint", {"--noout", file.string()}, file.parent_path());
 }
 
-// The report's bytes, after checking that an XML reader accepts them without a word, namespaces
-// included: the reader only complains of a name a namespace-aware reader refuses.
+// The report's bytes, after checking that an XML reader that knows namespaces takes them without
+// a word: it names a namespace error on its error output, not in its exit status.
 std::string readWellFormedReport(const boost::filesystem::path& report) {
   const ProgramResult lint = xmllint(report);
   EXPECT_EQ(lint.exitStatus, 0) << lint.err;
@@ -516,9 +516,9 @@ TEST(ResultsDocument, SalesforceNamesAreWrittenAsXmlNames) {
   }
 }
 
-// A reader that knows namespaces, as the vendor's server is, takes a colon in a name only after
-// a prefix that a declaration in scope binds, between that prefix and a local name; every other
-// colon is escaped like any character a name may not hold there.
+// A reader that knows namespaces takes a colon in a name only between a prefix that a
+// declaration in scope binds and a local name; every other colon is escaped like any character
+// a name may not hold there.
 TEST(ResultsDocument, SalesforceNamesKeepOnlyTheColonsOfBoundPrefixes) {
   const struct Case {
     const char* name;
