@@ -19,9 +19,8 @@ bool isCodePageLetter(wchar_t c) {
          c == 0x17E || c == 0x192;
 }
 
-bool startsName(wchar_t c) {
-  return isAsciiLetter(c) || c == L'_' || c == L':' || isCodePageLetter(c);
-}
+// Colons are left to xmlNameInCodePage, which knows whether the name has a prefix.
+bool startsName(wchar_t c) { return isAsciiLetter(c) || c == L'_' || isCodePageLetter(c); }
 
 bool continuesName(wchar_t c) {
   return startsName(c) || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.' || c == 0xB7;
@@ -38,11 +37,21 @@ std::string escaped(wchar_t c) {
 
 }  // namespace
 
-std::string xmlNameInCodePage(std::wstring_view name) {
+std::string xmlNameInCodePage(std::wstring_view name, bool prefixBound) {
+  // A reader that knows namespaces takes one colon, between a bound prefix and a local name;
+  // every other colon, and that one when the prefix is bound nowhere, is written out instead.
+  const std::size_t firstColon = name.find(L':');
+  const bool keepsColon = prefixBound && firstColon != 0 && firstColon != std::wstring_view::npos &&
+                          firstColon + 1 < name.size();
   std::string written;
   for (std::size_t at = 0; at < name.size(); ++at) {
     const wchar_t c = name[at];
-    const bool fits = at == 0 ? startsName(c) : continuesName(c);
+    if (c == L':') {
+      written += keepsColon && at == firstColon ? ":" : escaped(c);
+      continue;
+    }
+    const bool starts = at == 0 || (keepsColon && at == firstColon + 1);
+    const bool fits = starts ? startsName(c) : continuesName(c);
     written += fits ? narrowToAnsiCodePage({&c, 1}) : escaped(c);
   }
   return written;

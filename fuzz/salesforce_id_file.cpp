@@ -1,8 +1,8 @@
 // The salesforce-file copy on any file: the text comes out as UTF-8 whatever encoding the file
 // declares, and the file is read or refused with the XML reader's error. A record that is read
 // gives, under the checker's code page and under another, a report that an XML reader takes in
-// the encoding it declares and that holds every text of the record, narrowed as the report
-// narrows it.
+// the encoding it declares, namespaces included, and that holds every text of the record,
+// narrowed as the report narrows it.
 #include "assessment/salesforce_id_file.h"
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include <boost/property_tree/xml_parser.hpp>
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include "assessment/results_document.h"
 #include "fuzz/input_file.h"
@@ -50,13 +51,26 @@ std::string readFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// An XML reader that knows the declared encodings and checks every rule of well-formedness.
+// Counts what a reader that knows namespaces refuses, but for a namespace name that is no URI:
+// the record's values are copied as they are.
+void countNamespaceError(void* count, xmlErrorPtr error) {
+  if (error->domain == XML_FROM_NAMESPACE && error->level >= XML_ERR_ERROR &&
+      error->code != XML_WAR_NS_URI) {
+    ++*static_cast<int*>(count);
+  }
+}
+
+// An XML reader that knows the declared encodings and namespaces and checks every rule of
+// well-formedness.
 bool isWellFormed(const std::string& report) {
+  int namespaceErrors = 0;
+  xmlSetStructuredErrorFunc(&namespaceErrors, &countNamespaceError);
   const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(
       xmlReadMemory(report.data(), static_cast<int>(report.size()), nullptr, nullptr,
                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE),
       &xmlFreeDoc);
-  return document != nullptr;
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  return document != nullptr && namespaceErrors == 0;
 }
 
 // A text as the report writes it: control characters XML forbids, under the checker's code page

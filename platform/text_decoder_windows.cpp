@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/text_decoder.h"
+#include "platform/utf32_text.h"
 #include "platform/wmi/ascii_case.h"
 
 namespace platform {
@@ -91,10 +92,24 @@ std::string utf8FromUtf16Bytes(std::string_view bytes, bool bigEndian) {
   return utf8FromUtf16(wide);
 }
 
+// The system converts no UTF-32; the names mean here what they mean to the Linux build's decoder.
+std::optional<std::string> utf8FromUtf32Named(std::string_view bytes, std::string_view encoding) {
+  if (equalsIgnoringAsciiCase(encoding, "utf-32le")) return utf8FromUtf32(bytes, false);
+  if (equalsIgnoringAsciiCase(encoding, "utf-32be")) return utf8FromUtf32(bytes, true);
+  if (!equalsIgnoringAsciiCase(encoding, "utf-32")) return std::nullopt;
+  // As for UTF-16, a byte-order mark says the order; without one the order is big-endian.
+  const bool littleEndian = bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4));
+  if (littleEndian || bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+    bytes.remove_prefix(4);
+  }
+  return utf8FromUtf32(bytes, !littleEndian);
+}
+
 }  // namespace
 
 std::optional<std::string> utf8FromEncoding(std::string_view bytes, const char* encoding,
                                             std::size_t unitSize) {
+  if (auto utf8 = utf8FromUtf32Named(bytes, encoding)) return utf8;
   const auto known = std::find_if(kCodePages.begin(), kCodePages.end(), [&](const auto& entry) {
     return equalsIgnoringAsciiCase(entry.first, encoding);
   });

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/text_decoder.h"
+#include "platform/utf32_text.h"
 #include "platform/wmi/ansi_code_page.h"
 #include "platform/wmi/ascii_case.h"
 #include "platform/wmi/utf8_text.h"
@@ -18,6 +19,10 @@ constexpr const char* kUtf16 = "UTF-16";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::array<std::string_view, 2> kUtf16ByteOrderMarks = {"\xFF\xFE", "\xFE\xFF"};
 constexpr std::size_t kUtf16UnitSize = 2;
+// Checked before UTF-16's: the little-endian mark begins with UTF-16's, and no XML document
+// begins with U+0000.
+constexpr std::string_view kUtf32LittleEndianMark("\xFF\xFE\0\0", 4);
+constexpr std::string_view kUtf32BigEndianMark("\0\0\xFE\xFF", 4);
 constexpr std::string_view kDeclarationStart = "<?xml";
 constexpr std::string_view kDeclarationEnd = "?>";
 constexpr std::string_view kEncodingAttribute = "encoding";
@@ -56,6 +61,9 @@ bool isReadAsWindows1252(std::string_view encoding) {
 
 // The characters of a document without byte-order mark (`markedUtf8` when it had a UTF-8 one).
 std::wstring documentCharacters(std::string_view document, bool markedUtf8) {
+  // The mark is written by the program that wrote the text; a declaration is often copied from
+  // elsewhere. Only bytes that spell no UTF-8 show the mark to be the wrong one.
+  if (markedUtf8 && isUtf8(document)) return wideFromUtf8(document);
   const std::string encoding = declaredEncoding(document);
   if (isReadAsWindows1252(encoding)) return wideFromAnsiCodePage(document);
   if (!encoding.empty()) {
@@ -74,6 +82,10 @@ std::wstring documentCharacters(std::string_view document, bool markedUtf8) {
 }  // namespace
 
 std::string xmlDocumentAsUtf8(std::string_view document) {
+  for (const bool bigEndian : {false, true}) {
+    const std::string_view mark = bigEndian ? kUtf32BigEndianMark : kUtf32LittleEndianMark;
+    if (document.starts_with(mark)) return utf8FromUtf32(document.substr(mark.size()), bigEndian);
+  }
   if (std::any_of(kUtf16ByteOrderMarks.begin(), kUtf16ByteOrderMarks.end(),
                   [&](std::string_view mark) { return document.starts_with(mark); })) {
     return *utf8FromEncoding(document, kUtf16, kUtf16UnitSize);

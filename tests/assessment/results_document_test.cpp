@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
@@ -21,6 +22,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_working_directory.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/utf32_units.h"
 
 namespace {
 
@@ -63,10 +65,12 @@ ProgramResult xmllint(const boost::filesystem::path& file) {
   return runProgram("/usr/bin/xmllint", {"--noout", file.string()}, file.parent_path());
 }
 
-// The report's bytes, after checking that an XML reader accepts them.
+// The report's bytes, after checking that an XML reader that knows namespaces takes them without
+// a word: it names a namespace error on its error output, not in its exit status.
 std::string readWellFormedReport(const boost::filesystem::path& report) {
   const ProgramResult lint = xmllint(report);
   EXPECT_EQ(lint.exitStatus, 0) << lint.err;
+  EXPECT_EQ(lint.err, "");
   return readFile(report);
 }
 
@@ -370,6 +374,51 @@ TEST(ResultsDocument, SalesforceRecordIsReadAsWhatItsBytesAre) {
   }
 }
 
+const std::string kFailedParsing = "Failed parsing Saleforce XML: ";
+
+// A byte-order mark names the record's encoding whatever its declaration says, and a record
+// that cannot be read in full is left out with the reader's message, never cut short unsaid.
+TEST(ResultsDocument, SalesforceRecordIsReadInTheEncodingItsMarkNames) {
+  const std::string zoeEuro = "Zo\xC3\xAB \xE2\x82\xAC";
+  const std::string record = "<Account><Name>" + zoeEuro + "</Name></Account>";
+  const std::u32string wideRecord = U"<Account><Name>Zo\u00EB \u20AC</Name></Account>";
+  const struct Case {
+    const char* name;
+    std::string file;
+    std::optional<std::string> readBack;  // nullopt: left out with the message
+  } cases[] = {
+      {"UTF-8 mark, ISO-8859-1 declared",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + record, zoeEuro},
+      {"UTF-8 mark, windows-1252 declared",
+       "\xEF\xBB\xBF<?xml version='1.0' encoding='windows-1252'?>\r\n" + record, zoeEuro},
+      {"UTF-32 little-endian with its mark", utf32Units(U"\uFEFF" + wideRecord, false), zoeEuro},
+      {"UTF-32 big-endian with its mark, UTF-32 declared",
+       utf32Units(U"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-32\"?>" + wideRecord, true),
+       zoeEuro},
+      {"UTF-32 little-endian without its mark", utf32Units(wideRecord, false), std::nullopt},
+      {"a zero character between two records",
+       "<Account><Id>1</Id></Account>"s + '\0' + "<Account><Id>2</Id></Account>", std::nullopt},
+      {"zeros after the record, as a string written with its terminator", record + "\0\0"s,
+       zoeEuro},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    const auto report = dir.path() / "results.xml";
+    testing::internal::CaptureStderr();
+    writeResultsDocument(report, {}, dir.writeFile("sfdc.xml", c.file).string());
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string written = readWellFormedReport(report);
+    if (c.readBack) {
+      EXPECT_EQ(readBack(report, "/Report/sfdc/Account/Name"), *c.readBack);
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(written, kDeclarationAnsi + "<Report/>\n");
+      EXPECT_TRUE(err.starts_with(kFailedParsing)) << err;
+    }
+  }
+}
+
 // The lines of the report from "<sfdc>" to "</sfdc>".
 std::string salesforceSection(const std::string& report) {
   const std::size_t start = report.find("    <sfdc>");
@@ -377,6 +426,20 @@ std::string salesforceSection(const std::string& report) {
   const std::size_t stop = report.find(end);
   if (start == std::string::npos || stop == std::string::npos) return "";
   return report.substr(start, stop + end.size() - start);
+}
+
+// The salesforce section of a well-formed report on `file`, whose operating system reports
+// `codeSet` (none when empty).
+std::string copiedSection(const std::string& file, const std::string& codeSet) {
+  TemporaryDirectory dir;
+  const auto report = dir.path() / "results.xml";
+  std::vector<Section> sections;
+  if (!codeSet.empty()) {
+    sections.push_back(
+        {"OperatingSystem_Information", "OperatingSystem", {{{"CodeSet", {codeSet, ""}}}}});
+  }
+  writeResultsDocument(report, tasksOf(sections), dir.writeFile("sfdc.xml", file).string());
+  return salesforceSection(readWellFormedReport(report));
 }
 
 // Names come from the file as they are when the report can hold them, escaped as _xHHHH_ when
@@ -390,11 +453,11 @@ TEST(ResultsDocument, SalesforceNamesAreWrittenAsXmlNames) {
   } cases[] = {
       {"valid names stay as they are",
        "<Kunde_Stra\xC3\x9F"
-       "e a-b.c:d=\"1\"><\xC5\xA0ko.da>x</\xC5\xA0ko.da></Kunde_Stra\xC3\x9F"
+       "e xmlns:a-b.c=\"urn:x\" a-b.c:d=\"1\"><\xC5\xA0ko.da>x</\xC5\xA0ko.da></Kunde_Stra\xC3\x9F"
        "e>",
        "",
        "<Kunde_Stra\xDF"
-       "e a-b.c:d=\"1\">\n            <\x8Ako.da>x</\x8Ako.da>\n"
+       "e xmlns:a-b.c=\"urn:x\" a-b.c:d=\"1\">\n            <\x8Ako.da>x</\x8Ako.da>\n"
        "        </Kunde_Stra\xDF"
        "e>\n"},
       {"element names outside the code page",
@@ -448,15 +511,64 @@ TEST(ResultsDocument, SalesforceNamesAreWrittenAsXmlNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TemporaryDirectory dir;
-    const auto report = dir.path() / "results.xml";
-    std::vector<Section> sections;
-    if (!c.codeSet.empty()) {
-      sections.push_back(
-          {"OperatingSystem_Information", "OperatingSystem", {{{"CodeSet", {c.codeSet, ""}}}}});
-    }
-    writeResultsDocument(report, tasksOf(sections), dir.writeFile("sfdc.xml", c.file).string());
-    EXPECT_EQ(salesforceSection(readWellFormedReport(report)),
+    EXPECT_EQ(copiedSection(c.file, c.codeSet),
+              "    <sfdc>\n        " + c.section + "    </sfdc>\n");
+  }
+}
+
+// A reader that knows namespaces takes a colon in a name only between a prefix that a
+// declaration in scope binds and a local name; every other colon is escaped like any character
+// a name may not hold there.
+TEST(ResultsDocument, SalesforceNamesKeepOnlyTheColonsOfBoundPrefixes) {
+  const struct Case {
+    const char* name;
+    std::string file;
+    std::string codeSet;
+    std::string section;
+  } cases[] = {
+      {"two colons after a bound prefix", "<x:y:z xmlns:x=\"urn:x\">1</x:y:z>", "",
+       "<x:y_x003A_z xmlns:x=\"urn:x\">1</x:y_x003A_z>\n"},
+      {"two colons, no prefix bound", "<Account><a:b:c>1</a:b:c></Account>", "",
+       "<Account>\n            <a_x003A_b_x003A_c>1</a_x003A_b_x003A_c>\n        </Account>\n"},
+      {"a colon first or last", "<Account xmlns:Id=\"urn:i\"><:Id>1</:Id><Id:>2</Id:></Account>",
+       "",
+       "<Account xmlns:Id=\"urn:i\">\n            <_x003A_Id>1</_x003A_Id>\n"
+       "            <Id_x003A_>2</Id_x003A_>\n        </Account>\n"},
+      {"an attribute prefix bound nowhere", "<a b:c=\"1\"/>", "", "<a b_x003A_c=\"1\"/>\n"},
+      {"prefixes bound on the element, on an ancestor, and xml",
+       "<sf:Account xmlns:sf=\"urn:sf\" xml:lang=\"de\"><sf:Id sf:type=\"n\">7</sf:Id>"
+       "</sf:Account>",
+       "",
+       "<sf:Account xmlns:sf=\"urn:sf\" xml:lang=\"de\">\n"
+       "            <sf:Id sf:type=\"n\">7</sf:Id>\n        </sf:Account>\n"},
+      {"a prefix a sibling binds", "<Account><a xmlns:p=\"urn:p\"/><p:b/></Account>", "",
+       "<Account>\n            <a xmlns:p=\"urn:p\"/>\n            <p_x003A_b/>\n"
+       "        </Account>\n"},
+      {"declarations a reader refuses bind nothing",
+       "<Account xmlns:p=\"\" xmlns:xmlns=\"urn:x\" xmlns:q=\"http://www.w3.org/2000/xmlns/\" "
+       "xmlns:r=\"http://www.w3.org/XML/1998/namespace\" xmlns:xml=\"urn:x\"><p:x/><q:y/>"
+       "<r:z/></Account>",
+       "",
+       "<Account xmlns_x003A_p=\"\" xmlns_x003A_xmlns=\"urn:x\" "
+       "xmlns_x003A_q=\"http://www.w3.org/2000/xmlns/\" "
+       "xmlns_x003A_r=\"http://www.w3.org/XML/1998/namespace\" xmlns_x003A_xml=\"urn:x\">\n"
+       "            <p_x003A_x/>\n            <q_x003A_y/>\n            <r_x003A_z/>\n"
+       "        </Account>\n"},
+      {"xmlns as the prefix of an element", "<xmlns:Account/>", "", "<xmlns_x003A_Account/>\n"},
+      {"a local name that cannot start a name",
+       "<Account xmlns:p=\"urn:p\"><p:1st>1</p:1st></Account>", "",
+       "<Account xmlns:p=\"urn:p\">\n            <p:_x0031_st>1</p:_x0031_st>\n"
+       "        </Account>\n"},
+      {"two prefixes of one namespace naming one attribute twice",
+       "<Account xmlns:a=\"urn:u\" xmlns:b=\"urn:u\" a:x=\"1\" b:x=\"2\" b:y=\"3\"/>", "",
+       "<Account xmlns:a=\"urn:u\" xmlns:b=\"urn:u\" a:x=\"1\" b_x003A_x=\"2\" b:y=\"3\"/>\n"},
+      {"a prefix beyond ASCII under another code page",
+       "<Gr\xC3\xB6:a xmlns:Gr\xC3\xB6=\"urn:g\" Gr\xC3\xB6:b=\"1\"/>", "850",
+       "<Gr_x00F6_:a xmlns:Gr_x00F6_=\"urn:g\" Gr_x00F6_:b=\"1\"/>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(copiedSection(c.file, c.codeSet),
               "    <sfdc>\n        " + c.section + "    </sfdc>\n");
   }
 }

@@ -1,13 +1,19 @@
 #include "platform/xml_document_text.h"
 
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/utf32_units.h"
 
 namespace {
 
 const std::string kReplacement = "\xEF\xBF\xBD";
 const std::string kDeclaredUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+const std::string kUtf8Mark = "\xEF\xBB\xBF";
+// "Zoë €" in UTF-8.
+const std::string kZoeEuro = "Zo\xC3\xAB \xE2\x82\xAC";
 
 TEST(XmlDocumentAsUtf8, ConvertsFromTheDeclaredEncoding) {
   const struct {
@@ -91,6 +97,61 @@ TEST(XmlDocumentAsUtf8, ReadsTheBytesAsWhatTheyAre) {
       {"declaration without encoding, Windows-1252", "<?xml version=\"1.0\"?><a>\x93\xE9\x94</a>",
        "<?xml version=\"1.0\"?><a>\xE2\x80\x9C\xC3\xA9\xE2\x80\x9D</a>"},
       {"no declaration, UTF-8 stays UTF-8", "<a>" + cafe + "</a>", "<a>" + cafe + "</a>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(xmlDocumentAsUtf8(c.document), c.expected);
+  }
+}
+
+// The program that wrote the bytes put the mark before them; a declaration is often copied from
+// elsewhere, so the mark decides.
+TEST(XmlDocumentAsUtf8, AByteOrderMarkDecidesTheEncoding) {
+  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+  const std::string windows1252 = "<?xml version='1.0' encoding='windows-1252'?>";
+  const struct {
+    const char* name;
+    std::string document;
+    std::string expected;
+  } cases[] = {
+      {"UTF-8 mark, ISO-8859-1 declared", kUtf8Mark + latin1 + "<a>" + kZoeEuro + "</a>",
+       kUtf8Mark + latin1 + "<a>" + kZoeEuro + "</a>"},
+      {"UTF-8 mark, windows-1252 declared", kUtf8Mark + windows1252 + "<a>" + kZoeEuro + "</a>",
+       kUtf8Mark + windows1252 + "<a>" + kZoeEuro + "</a>"},
+      {"UTF-8 mark, Shift_JIS declared",
+       kUtf8Mark + "<?xml version='1.0' encoding='Shift_JIS'?><a>" + kZoeEuro + "</a>",
+       kUtf8Mark + "<?xml version='1.0' encoding='Shift_JIS'?><a>" + kZoeEuro + "</a>"},
+      {"UTF-8 mark over bytes that spell no UTF-8, windows-1252 declared",
+       kUtf8Mark + windows1252 + "<a>Zo\xEB \x80</a>",
+       kUtf8Mark + windows1252 + "<a>" + kZoeEuro + "</a>"},
+      {"UTF-32 little-endian mark, windows-1252 declared",
+       utf32Units(U"\uFEFF<?xml version='1.0' encoding='windows-1252'?><a>Zo\u00EB \u20AC</a>",
+                  false),
+       windows1252 + "<a>" + kZoeEuro + "</a>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(xmlDocumentAsUtf8(c.document), c.expected);
+  }
+}
+
+TEST(XmlDocumentAsUtf8, ReadsUtf32AfterItsByteOrderMark) {
+  const std::u32string record =
+      U"<?xml version=\"1.0\" encoding=\"UTF-32\"?><a>Zo\u00EB \u20AC</a>";
+  const std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-32\"?><a>" + kZoeEuro + "</a>";
+  const struct {
+    const char* name;
+    std::string document;
+    std::string expected;
+  } cases[] = {
+      {"little-endian", utf32Units(U"\uFEFF" + record, false), expected},
+      {"big-endian", utf32Units(U"\uFEFF" + record, true), expected},
+      {"beyond the 16-bit range", utf32Units(U"\uFEFF<a>\U0001F600</a>", false),
+       "<a>\xF0\x9F\x98\x80</a>"},
+      {"a surrogate, a value past U+10FFFF and a last unit cut short replaced",
+       utf32Units(U"\uFEFFa", true) + std::string("\0\0\xD8\x00\0\x11\0\0\0\0", 10),
+       "a" + kReplacement + kReplacement + kReplacement},
+      {"the mark alone", utf32Units(U"\uFEFF", false), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

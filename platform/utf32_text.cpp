@@ -1,0 +1,50 @@
+#include "platform/utf32_text.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+constexpr std::size_t kUnitSize = 4;
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
+bool isCharacter(std::uint32_t code) {
+  return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+
+void appendUtf8(std::string& utf8, std::uint32_t code) {
+  const auto byte = [](std::uint32_t value) { return static_cast<char>(value); };
+  if (code < 0x80) {
+    utf8 += byte(code);
+  } else if (code < 0x800) {
+    utf8 += byte(0xC0 | code >> 6);
+    utf8 += byte(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    utf8 += byte(0xE0 | code >> 12);
+    utf8 += byte(0x80 | (code >> 6 & 0x3F));
+    utf8 += byte(0x80 | (code & 0x3F));
+  } else {
+    utf8 += byte(0xF0 | code >> 18);
+    utf8 += byte(0x80 | (code >> 12 & 0x3F));
+    utf8 += byte(0x80 | (code >> 6 & 0x3F));
+    utf8 += byte(0x80 | (code & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string utf8FromUtf32(std::string_view bytes, bool bigEndian) {
+  std::string utf8;
+  utf8.reserve(bytes.size() / kUnitSize);
+  std::size_t at = 0;
+  for (; at + kUnitSize <= bytes.size(); at += kUnitSize) {
+    std::uint32_t code = 0;
+    for (std::size_t index = 0; index < kUnitSize; ++index) {
+      const auto next = static_cast<unsigned char>(bytes[at + (bigEndian ? index : 3 - index)]);
+      code = code << 8 | next;
+    }
+    appendUtf8(utf8, isCharacter(code) ? code : kReplacement);
+  }
+  if (at < bytes.size()) appendUtf8(utf8, kReplacement);
+  return utf8;
+}
