@@ -131,6 +131,9 @@ void refuseCostlyShape(std::string_view text) {
 }  // namespace
 
 std::string screenedReportText(std::string_view part) {
+  // The markup of the encodings the checker writes is ASCII, so the bytes as they came show a
+  // costly shape before anything else is done; the characters show it for the others (UTF-16).
+  refuseCostlyShape(part);
   if (xmlDocumentClaimsUtf8(part)) {
     if (const auto bad = firstNonUtf8(part)) {
       refuse(kBadRequest, "says it is UTF-8 but holds bytes that are no UTF-8", part, *bad);
