@@ -22,7 +22,6 @@ bool isXmlCharacter(std::uint32_t code) {
 }
 
 std::string codePointName(std::uint32_t code) {
-  if (code > kLastCodePoint) return "past U+10FFFF";
   char name[16];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
   return name;
@@ -95,7 +94,8 @@ void refuseForbiddenReferences(std::string_view piece, std::string_view text,
   }
 }
 
-void refuseCostlyShape(std::string_view text) {
+// Elements nested too deep or too many, and references to characters XML does not allow.
+void refuseCostlyOrForbiddenMarkup(std::string_view text) {
   XmlMarkupScanner scanner(text);
   std::size_t depth = 0;
   std::size_t elements = 0;
@@ -133,14 +133,14 @@ void refuseCostlyShape(std::string_view text) {
 std::string screenedReportText(std::string_view part) {
   // The markup of the encodings the checker writes is ASCII, so the bytes as they came show a
   // costly shape before anything else is done; the characters show it for the others (UTF-16).
-  refuseCostlyShape(part);
+  refuseCostlyOrForbiddenMarkup(part);
   if (xmlDocumentClaimsUtf8(part)) {
     if (const auto bad = firstNonUtf8(part)) {
       refuse(kBadRequest, "says it is UTF-8 but holds bytes that are no UTF-8", part, *bad);
     }
   }
   std::string text = xmlDocumentAsUtf8(part);
-  refuseCostlyShape(text);
+  refuseCostlyOrForbiddenMarkup(text);
   refuseForbiddenCharacters(text);
   return text;
 }

@@ -14,7 +14,8 @@ inline constexpr std::size_t kDeepestReportNesting = kDeepestXmlNesting + 2;
 
 // The most elements a report may hold. A recorded desktop's report has 709 elements in 40 KB,
 // a machine with many adapters and drives a few thousand; parsed, each element costs about
-// 520 bytes and 0.7 microseconds, so this bounds one parse to about 50 MB and 70 ms.
+// 520 bytes and 0.7 microseconds, so the elements of one parse cost at most about 50 MB and
+// 70 ms; its text is bounded by the request's size.
 inline constexpr std::size_t kMostReportElements = 100000;
 
 // The report part's text as UTF-8 (xmlDocumentAsUtf8), after one pass over it that builds
