@@ -73,12 +73,6 @@ std::wstring documentCharacters(std::string_view document, bool markedUtf8) {
 
 }  // namespace
 
-bool xmlDocumentClaimsUtf8(std::string_view document) {
-  if (document.starts_with(kUtf8ByteOrderMark)) return true;
-  const std::string encoding = declaredEncoding(document);
-  return equalsIgnoringAsciiCase(encoding, "utf-8") || equalsIgnoringAsciiCase(encoding, "utf8");
-}
-
 std::string xmlDocumentAsUtf8(std::string_view document) {
   if (std::any_of(kUtf16ByteOrderMarks.begin(), kUtf16ByteOrderMarks.end(),
                   [&](std::string_view mark) { return document.starts_with(mark); })) {

@@ -11,7 +11,3 @@
 // Windows-1252. A byte sequence that is no character of that encoding becomes U+FFFD. The
 // declaration itself is left as it was, and so is a UTF-8 byte-order mark.
 std::string xmlDocumentAsUtf8(std::string_view document);
-
-// Whether `document` says it is UTF-8: it opens with a UTF-8 byte-order mark, or its declaration
-// names UTF-8. Its bytes are then read as UTF-8 whatever they are.
-bool xmlDocumentClaimsUtf8(std::string_view document);

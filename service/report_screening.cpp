@@ -33,16 +33,6 @@ std::string codePointName(std::uint32_t code) {
   throw RequestRefused(status, "the report " + reason + " (line " + std::to_string(line) + ")");
 }
 
-// The first byte of `text` that begins no UTF-8 character.
-std::optional<std::size_t> firstNonUtf8(std::string_view text) {
-  for (std::size_t position = 0; position < text.size();) {
-    const auto character = utf8CharacterAt(text, position);
-    if (!character) return position;
-    position += character->second;
-  }
-  return std::nullopt;
-}
-
 void refuseForbiddenCharacters(std::string_view text) {
   for (std::size_t position = 0; position < text.size();) {
     const auto byte = static_cast<unsigned char>(text[position]);
@@ -134,11 +124,8 @@ std::string screenedReportText(std::string_view part) {
   // The markup of the encodings the checker writes is ASCII, so the bytes as they came show a
   // costly shape before anything else is done; the characters show it for the others (UTF-16).
   refuseCostlyOrForbiddenMarkup(part);
-  if (xmlDocumentClaimsUtf8(part)) {
-    if (const auto bad = firstNonUtf8(part)) {
-      refuse(kBadRequest, "says it is UTF-8 but holds bytes that are no UTF-8", part, *bad);
-    }
-  }
+  // Bytes that spell no UTF-8 under a UTF-8 declaration become U+FFFD here: the checker declares
+  // UTF-8 over its code page's bytes where the system names no code set.
   std::string text = xmlDocumentAsUtf8(part);
   refuseCostlyOrForbiddenMarkup(text);
   refuseForbiddenCharacters(text);

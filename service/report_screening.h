@@ -23,6 +23,6 @@ inline constexpr std::size_t kMostReportElements = 100000;
 // 413 for more than kMostReportElements elements; 400 for elements nested deeper than
 // kDeepestReportNesting, for a character XML does not allow (a control character other than
 // tab, line feed and carriage return, a surrogate, U+FFFE, U+FFFF), whether written as itself or
-// as a character reference, and for bytes that are no UTF-8 where the part says it is UTF-8.
-// The reason names the line. Bytes 0x80 to 0xFF under a single-byte encoding are characters.
+// as a character reference. The reason names the line. Bytes 0x80 to 0xFF under a single-byte
+// encoding are characters.
 std::string screenedReportText(std::string_view part);

@@ -44,7 +44,7 @@ TEST(ReportScreening, RefusesWhatNoReportHoldsAndPassesTheRest) {
        "the report holds the character U+FFFE, which XML does not allow (line 1)"},
       {"undeclared bytes that are no UTF-8 are Windows-1252", "<Report>\xE9\x80</Report>", 0, ""},
       {"UTF-8 byte-order mark before bytes that are no UTF-8", "\xEF\xBB\xBF<Report>\xE9</Report>",
-       400, "the report says it is UTF-8 but holds bytes that are no UTF-8 (line 1)"},
+       0, ""},
       {"UTF-16 too deep, seen once converted",
        std::string("\xFF\xFE", 2) +
            [&] {

@@ -163,8 +163,6 @@ TEST_P(ReportStoreTest, AReportWithACharacterXmlForbidsIsRefused400AndNothingIsK
        "the report holds the character U+0001, which XML does not allow (line 324)"},
       {"raw U+0000", reportHolding(std::string(1, '\0')),
        "the report holds the character U+0000, which XML does not allow (line 324)"},
-      {"bytes that are no UTF-8 under a UTF-8 declaration", reportHolding("\xE9", "utf-8"),
-       "the report says it is UTF-8 but holds bytes that are no UTF-8 (line 324)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,6 +190,9 @@ TEST_P(ReportStoreTest, CharactersXmlAllowsAreKeptWholeAndAlikeOnBothEngines) {
       {"ISO-8859-1 declared, read as Windows-1252", reportHolding("\x80", "ISO-8859-1"),
        "\xE2\x82\xAC"},
       {"UTF-8 under a UTF-8 declaration", reportHolding("\xC3\xA9", "utf-8"), "\xC3\xA9"},
+      // The checker declares UTF-8 over its code page's bytes where the system names no code set.
+      {"bytes that are no UTF-8 under a UTF-8 declaration", reportHolding("\xE9", "utf-8"),
+       "\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
