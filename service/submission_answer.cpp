@@ -5,9 +5,9 @@
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
-#include "platform/xml_document_text.h"
 #include "service/compatibility_assessment.h"
 #include "service/report_part.h"
+#include "service/report_screening.h"
 #include "service/request_refused.h"
 #include "service/response_document.h"
 
@@ -20,7 +20,7 @@ constexpr unsigned kBadRequest = 400;
 ReportRecord answerSubmission(const std::string& contentType, const std::string& body,
                               const std::string& serverVersion, const CompatibilityRules& rules) {
   std::string part = extractReportPart(contentType, body);
-  std::istringstream report(xmlDocumentAsUtf8(part));
+  std::istringstream report(screenedReportText(part));
   boost::property_tree::ptree tree;
   try {
     boost::property_tree::read_xml(report, tree);

@@ -34,6 +34,7 @@ class BackgroundProcess {
   std::optional<int> exitStatus();
   // Sends `signal` to the program while it runs.
   void sendSignal(int signal);
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_;

@@ -9,9 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "assessment/submission_request.h"
+#include "tests/service/service_program.h"
+#include "tests/support/hostile_xml.h"
 #include "tests/support/http_exchange.h"
 #include "tests/support/temporary_directory.h"
-#include "tests/service/service_program.h"
 
 namespace {
 
@@ -175,6 +176,45 @@ TEST(ServiceProgram, SubmitFromNamesTheNetworksReportsComeFrom) {
   ServiceProgram service({"--submit-from", "192.0.2.0/24"}, folder.path());
   ASSERT_NE(service.port(), 0) << service.errors();
   EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 1.0 of 2026-12-18.");
+}
+
+// Reports made to cost the service what no real report costs: each is refused, and the service
+// goes on answering.
+HttpAnswer submitted(ServiceProgram& service, const std::string& report) {
+  return exchangeHttp(service.port(), submissionRequestFor(report, "127.0.0.1", "/qdppost.php"));
+}
+
+TEST(ServiceProgram, AReportNestedTenThousandsOfLevelsDeepIsRefused400AndTheServiceGoesOn) {
+  TemporaryDirectory folder;
+  ServiceProgram service({}, folder.path());
+  ASSERT_NE(service.port(), 0) << service.errors();
+
+  // The property tree's reader used to run out of stack some 22,000 levels down.
+  const HttpAnswer answer = submitted(service, "<Report>" + nestedElements(24000) + "</Report>");
+
+  EXPECT_EQ(answer.status, 400u);
+  EXPECT_EQ(answer.body, "the report nests its elements deeper than 1002 levels (line 1)\n");
+  EXPECT_EQ(submitted(service, kReport).status, 200u);
+  EXPECT_FALSE(service.waitForExit(std::chrono::seconds(0))) << service.errors();
+}
+
+TEST(ServiceProgram, AReportOfMillionsOfElementsIsRefused413WithoutTheMemoryItsTreeWouldTake) {
+  TemporaryDirectory folder;
+  ServiceProgram service({}, folder.path());
+  ASSERT_NE(service.port(), 0) << service.errors();
+  std::string report = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Report>";
+  for (int element = 0; element < 1970000; ++element) report += "<a>x</a>";
+  report += "</Report>\n";
+
+  const HttpAnswer answer = submitted(service, report);
+
+  EXPECT_EQ(answer.status, 413u);
+  EXPECT_EQ(answer.body, "the report holds more than 100000 elements (line 2)\n");
+  // Its tree took about a gigabyte; the request itself, read whole, takes 16 MB.
+  const auto peak = service.peakResidentKb();
+  ASSERT_TRUE(peak);
+  EXPECT_LT(*peak, 100u * 1024) << "kB at the peak";
+  EXPECT_EQ(submitted(service, kReport).status, 200u);
 }
 
 }  // namespace

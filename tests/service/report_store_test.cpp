@@ -3,15 +3,16 @@
 
 #include <string>
 
+#include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/fstream.hpp>
 
 #include <gtest/gtest.h>
 
 #include "assessment/submission_request.h"
+#include "service/store/schema.h"
+#include "tests/service/store_engines.h"
 #include "tests/support/http_exchange.h"
 #include "tests/support/running_compatibility_server.h"
-#include "tests/service/store_engines.h"
-#include "service/store/schema.h"
 
 namespace {
 
@@ -121,6 +122,88 @@ TEST_P(ReportStoreTest, AReportTheDatabaseRefusesIsAnswered503AndLeavesNothing) 
       GetParam() == Engine::sqlite ? "DROP TRIGGER refuse" : "DROP TRIGGER refuse ON reports", {});
   EXPECT_EQ(submit(server, recordedReport("desktop")).status, 200u);
   EXPECT_EQ(single("SELECT COUNT(*) FROM reports"), "1");
+}
+
+// The virtual machine's report with `characters` in its host name and in its monitor's
+// description, which the answer repeats, under the declaration `encoding`.
+std::string reportHolding(const std::string& characters,
+                          const std::string& encoding = "Windows-1252") {
+  using boost::algorithm::replace_first_copy;
+  return replace_first_copy(
+      replace_first_copy(
+          replace_first_copy(recordedReport("virtual_machine"), "Windows-1252", encoding),
+          "<DNSHostName>WIN11", "<DNSHostName>WIN11" + characters),
+      "<Description>Generic", "<Description>Generic" + characters);
+}
+
+// An answer with a character XML forbids is one no client can read, and PostgreSQL cuts a text
+// at U+0000 and refuses a surrogate.
+TEST_P(ReportStoreTest, AReportWithACharacterXmlForbidsIsRefused400AndNothingIsKept) {
+  ReportStore store(url_);
+  RunningCompatibilityServer server(keepingIn(&store));
+  const struct Case {
+    const char* name;
+    std::string report;
+    const char* reason;
+  } cases[] = {
+      {"reference to U+0000", reportHolding("&#0;"),
+       "the report holds the reference &#0; to a character XML does not allow (line 324)"},
+      {"reference to U+0001", reportHolding("&#1;"),
+       "the report holds the reference &#1; to a character XML does not allow (line 324)"},
+      {"reference to a surrogate", reportHolding("&#xD800;"),
+       "the report holds the reference &#xD800; to a character XML does not allow (line 324)"},
+      {"empty reference, read as U+0000", reportHolding("&#;"),
+       "the report holds the reference &#; to a character XML does not allow (line 324)"},
+      {"reference to U+FFFF", reportHolding("&#65535;"),
+       "the report holds the reference &#65535; to a character XML does not allow (line 324)"},
+      {"reference past U+10FFFF, which wraps", reportHolding("&#18446744073709551616;"),
+       "the report holds the reference &#18446744073709551616; to a character XML does not allow "
+       "(line 324)"},
+      {"raw U+0001", reportHolding("\x01"),
+       "the report holds the character U+0001, which XML does not allow (line 324)"},
+      {"raw U+0000", reportHolding(std::string(1, '\0')),
+       "the report holds the character U+0000, which XML does not allow (line 324)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HttpAnswer answer = submit(server, c.report);
+    EXPECT_EQ(answer.status, 400u);
+    EXPECT_EQ(answer.body, std::string(c.reason) + "\n");
+  }
+  EXPECT_EQ(single("SELECT COUNT(*) FROM reports"), "0");
+}
+
+TEST_P(ReportStoreTest, CharactersXmlAllowsAreKeptWholeAndAlikeOnBothEngines) {
+  ReportStore store(url_);
+  RunningCompatibilityServer server(keepingIn(&store));
+  const struct Case {
+    const char* name;
+    std::string report;
+    const char* asUtf8;
+  } cases[] = {
+      {"reference to a tab", reportHolding("&#9;"), "\t"},
+      {"reference to e acute", reportHolding("&#xE9;"), "\xC3\xA9"},
+      {"reference past the basic plane", reportHolding("&#x1F600;"), "\xF0\x9F\x98\x80"},
+      {"Windows-1252 byte", reportHolding("\xE9"), "\xC3\xA9"},
+      {"byte Windows-1252 leaves undefined", reportHolding("\x81"), "\xEF\xBF\xBD"},
+      {"C1 control under ISO-8859-1", reportHolding("\x81", "ISO-8859-1"), "\xC2\x81"},
+      {"ISO-8859-1 declared, read as Windows-1252", reportHolding("\x80", "ISO-8859-1"),
+       "\xE2\x82\xAC"},
+      {"UTF-8 under a UTF-8 declaration", reportHolding("\xC3\xA9", "utf-8"), "\xC3\xA9"},
+      // The checker declares UTF-8 over its code page's bytes where the system names no code set.
+      {"bytes that are no UTF-8 under a UTF-8 declaration", reportHolding("\xE9", "utf-8"),
+       "\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HttpAnswer answer = submit(server, c.report);
+    ASSERT_EQ(answer.status, 200u) << answer.body;
+    const std::string latest = " FROM reports ORDER BY id DESC LIMIT 1";
+    EXPECT_EQ(single("SELECT host_name" + latest), "WIN11" + std::string(c.asUtf8) + "-GUEST");
+    EXPECT_EQ(single("SELECT answer" + latest), answer.body);
+    EXPECT_NE(answer.body.find("Generic" + std::string(c.asUtf8) + " Non-PnP"), std::string::npos);
+    EXPECT_EQ(single("SELECT report" + latest), sentPart(c.report));
+  }
 }
 
 TEST_P(ReportStoreTest, TheSchemaIsMigratedOnceAndANewerOneIsRefused) {

@@ -73,3 +73,10 @@ std::optional<int> ServiceProgram::waitForExit(std::chrono::seconds limit) {
   }
   return process_.exitStatus();
 }
+
+std::optional<std::size_t> ServiceProgram::peakResidentKb() const {
+  const std::string status = contentOf("/proc/" + std::to_string(process_.pid()) + "/status");
+  std::smatch peak;
+  if (!std::regex_search(status, peak, std::regex("VmHWM:\\s+([0-9]+) kB"))) return std::nullopt;
+  return std::stoul(peak[1]);
+}

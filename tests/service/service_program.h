@@ -24,6 +24,8 @@ class ServiceProgram {
   std::string output() const;
   std::string errors() const;
   void sendSignal(int signal) { process_.sendSignal(signal); }
+  // The most memory the running program has held resident so far, in kB (VmHWM), or nullopt.
+  std::optional<std::size_t> peakResidentKb() const;
   // The exit status once the program has ended within `limit`, else nullopt.
   std::optional<int> waitForExit(std::chrono::seconds limit = std::chrono::seconds(20));
 
