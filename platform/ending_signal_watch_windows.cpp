@@ -1,3 +1,5 @@
+// Without the old Winsock, which would stand in the way of the one asio brings in.
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <mutex>
