@@ -60,6 +60,7 @@ struct EndingSignalWatch::State {
 
   void watch() {
     int ends[2];
+    // Without a pipe every signal keeps its own action, as it has outside the watch.
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
     reader.assign(ends[0]);
     writeEnd = ends[1];

@@ -584,6 +584,8 @@ TEST_F(SubmissionClientTest, LeavesEachSignalItsOwnActionOutsideTheExchange) {
       {"ignored", SIG_IGN, false},
       {"handled by the process", ownHandler, false},
   };
+  std::vector<void (*)(int)> before;
+  for (const int signal : kEndingSignals) before.push_back(currentAction(signal));
   writeReport("x\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -609,7 +611,7 @@ TEST_F(SubmissionClientTest, LeavesEachSignalItsOwnActionOutsideTheExchange) {
       EXPECT_EQ(currentAction(kEndingSignals[i]), c.action);
     }
   }
-  for (const int signal : kEndingSignals) std::signal(signal, SIG_DFL);
+  for (std::size_t i = 0; i < before.size(); ++i) std::signal(kEndingSignals[i], before[i]);
 }
 
 #endif
