@@ -52,6 +52,7 @@ SubmissionClient::SubmissionClient(const boost::filesystem::path& reportPath,
   request_ = submissionRequest(reportPath, server_, requestPath_);
   // The limits are for the exchange: reading a large report into the request is none of it.
   started_ = lastProgress_ = Clock::now();
+  endingSignals_.emplace(eventLoop_, [this] { answer_.discard(); });
   armDeadline();
   resolve(std::move(lookup));
 }
@@ -173,6 +174,8 @@ void SubmissionClient::fail() {
 
 void SubmissionClient::finish() {
   done_ = true;
+  // The answer is whole or gone by now, so a signal still on its way may end the process here.
+  endingSignals_.reset();
   deadline_.cancel();
   boost::system::error_code ignored;
   socket_.close(ignored);

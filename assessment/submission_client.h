@@ -17,6 +17,7 @@
 
 #include "assessment/http_answer.h"
 #include "assessment/response_file.h"
+#include "platform/ending_signal_watch.h"
 
 // How long one exchange may take. Expiry fails the step that is waiting, like a network error.
 struct SubmissionTimeLimits {
@@ -31,7 +32,8 @@ using EndpointLookup = std::function<std::vector<boost::asio::ip::tcp::endpoint>
 // Posts a report to the compatibility server and streams the answer body into
 // "./response.xml", which receives it only once it has arrived whole. Every step runs while
 // the caller runs `eventLoop`; no step throws or prints, and the caller learns the outcome
-// only from statusCode(). Must outlive the run of the event loop.
+// only from statusCode(). Must outlive the run of the event loop. A signal that ends the
+// process during the exchange drops the part of the answer received before it goes.
 class SubmissionClient {
  public:
   // The only status that means the answer was stored.
@@ -84,6 +86,8 @@ class SubmissionClient {
   boost::asio::streambuf response_;  // kLongestAnswerHead bytes at most
   ResponseFile answer_;
   HttpAnswer httpAnswer_;  // stores into answer_
+  // Only while the exchange runs.
+  std::optional<platform::EndingSignalWatch> endingSignals_;
   std::uint32_t status_ = 0;
 
   Endpoints endpoints_;

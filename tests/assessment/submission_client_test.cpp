@@ -8,6 +8,8 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <random>
 #include <span>
@@ -487,6 +489,129 @@ TEST_F(SubmissionClientTest, StoresTheAnswerInPlaceWhereNoFileCanBeMadeBesideIt)
     }
   }
   boost::filesystem::permissions(folder_.path(), boost::filesystem::owner_all);
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void (*currentAction(int signal))(int) {
+  struct sigaction action {};
+  sigaction(signal, nullptr, &action);
+  return action.sa_handler;
+}
+
+void ownHandler(int) {}
+
+// Polls `condition` for at most ten seconds; whether it came to hold.
+bool holdsSoon(const std::function<bool()>& condition) {
+  const auto giveUp = std::chrono::steady_clock::now() + 10s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+// A signal that ends the run while the answer comes in leaves no part of it behind, wherever it
+// was going, and the process still dies of that signal, as the launcher or a shell expects.
+TEST_F(SubmissionClientTest, ASignalThatEndsTheRunLeavesNoPartOfTheAnswer) {
+  const struct {
+    const char* name;
+    bool inPlace;  // the folder takes no new file, so the answer goes into response.xml itself
+    std::vector<int> ignored;  // by the process before the exchange
+    std::vector<int> sent;
+    int endedBy;
+  } cases[] = {
+      {"SIGTERM, answer beside response.xml", false, {}, {SIGTERM}, SIGTERM},
+      {"SIGINT, answer beside response.xml", false, {}, {SIGINT}, SIGINT},
+      {"SIGHUP, answer beside response.xml", false, {}, {SIGHUP}, SIGHUP},
+      {"SIGTERM, answer in place", true, {}, {SIGTERM}, SIGTERM},
+      {"SIGINT, answer in place", true, {}, {SIGINT}, SIGINT},
+      {"SIGHUP, answer in place", true, {}, {SIGHUP}, SIGHUP},
+      {"SIGHUP ignored by the process, then SIGTERM", false, {SIGHUP}, {SIGHUP, SIGTERM}, SIGTERM},
+  };
+  const boost::filesystem::path response = folder_.path() / "response.xml";
+  writeReport("x\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boost::filesystem::permissions(folder_.path(), boost::filesystem::all_all);
+    // What an earlier row left behind would pass for the body arriving.
+    for (const auto& entry : boost::filesystem::directory_iterator(folder_.path())) {
+      if (entry.path().filename() != "results.xml") boost::filesystem::remove(entry.path());
+    }
+    writeOldAnswer();
+    boost::filesystem::permissions(response, boost::filesystem::all_all);
+    if (c.inPlace) {
+      boost::filesystem::permissions(
+          folder_.path(), boost::filesystem::owner_read | boost::filesystem::owner_exe |
+                              boost::filesystem::group_exe | boost::filesystem::others_exe);
+    }
+    // Half of the announced length, then silence.
+    ScriptedHttpServer server(
+        {sendBytes("HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\nfirst part"), holdOpen()});
+
+    const pid_t child = startUnprivilegedChild([&] {
+      for (const int signal : kEndingSignals) std::signal(signal, SIG_DFL);
+      for (const int signal : c.ignored) std::signal(signal, SIG_IGN);
+      boost::asio::io_context eventLoop;
+      SubmissionClient client(report_, eventLoop, server.url(), "/qdppost.php", kGenerousLimits);
+      eventLoop.run();
+      return static_cast<int>(std::min(client.statusCode(), 255u));
+    });
+    ASSERT_GT(child, 0);
+    const bool arriving = holdsSoon([&] {
+      return c.inPlace ? storedSize() == 10 && otherFileSizes().empty() : bodyArriving(10);
+    });
+    for (const int signal : c.sent) kill(child, signal);
+    const ChildEnd end = waitForChild(child);
+
+    EXPECT_TRUE(arriving) << "the first part of the body was not stored";
+    EXPECT_EQ(end.exitStatus, std::nullopt);
+    EXPECT_EQ(end.signal, std::optional(c.endedBy));
+    EXPECT_EQ(storedAnswer(), "");
+    EXPECT_TRUE(otherFileSizes().empty()) << "a partial answer was left behind";
+  }
+  boost::filesystem::permissions(folder_.path(), boost::filesystem::owner_all);
+}
+
+// Only the signals that would end the process are taken, and only while the exchange runs.
+TEST_F(SubmissionClientTest, LeavesEachSignalItsOwnActionOutsideTheExchange) {
+  const struct {
+    const char* name;
+    void (*action)(int);
+    bool takenDuringTheExchange;
+  } cases[] = {
+      {"default action", SIG_DFL, true},
+      {"ignored", SIG_IGN, false},
+      {"handled by the process", ownHandler, false},
+  };
+  std::vector<void (*)(int)> before;
+  for (const int signal : kEndingSignals) before.push_back(currentAction(signal));
+  writeReport("x\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int signal : kEndingSignals) std::signal(signal, c.action);
+    std::vector<void (*)(int)> during;
+    Outcome outcome{};
+    {
+      ScriptedHttpServer server({waitUntil([&] {
+                                   for (const int signal : kEndingSignals) {
+                                     during.push_back(currentAction(signal));
+                                   }
+                                   return true;
+                                 }),
+                                 sendBytes(kOkAnswer)});
+      outcome = submit(server.url());
+    }  // the server's thread is joined: what it saw may be read
+
+    EXPECT_EQ(outcome.status, 200u);
+    ASSERT_EQ(during.size(), std::size(kEndingSignals));
+    for (std::size_t i = 0; i < during.size(); ++i) {
+      SCOPED_TRACE("signal " + std::to_string(kEndingSignals[i]));
+      EXPECT_EQ(during[i] != c.action, c.takenDuringTheExchange);
+      EXPECT_EQ(currentAction(kEndingSignals[i]), c.action);
+    }
+  }
+  for (std::size_t i = 0; i < before.size(); ++i) std::signal(kEndingSignals[i], before[i]);
 }
 
 #endif

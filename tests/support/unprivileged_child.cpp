@@ -12,17 +12,24 @@ constexpr int kCannotDropPrivileges = 125;
 
 }  // namespace
 
-int runInUnprivilegedChild(const std::function<int()>& work) {
+pid_t startUnprivilegedChild(const std::function<int()>& work) {
   const pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0)) {
-      _exit(kCannotDropPrivileges);
-    }
-    _exit(work());
+  if (child != 0) return child;
+  if (geteuid() == 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0)) {
+    _exit(kCannotDropPrivileges);
   }
+  _exit(work());
+}
+
+ChildEnd waitForChild(pid_t child) {
   int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  if (child < 0 || waitpid(child, &status, 0) != child) return {};
+  if (WIFEXITED(status)) return {WEXITSTATUS(status), std::nullopt};
+  if (WIFSIGNALED(status)) return {std::nullopt, WTERMSIG(status)};
+  return {};
+}
+
+int runInUnprivilegedChild(const std::function<int()>& work) {
+  return waitForChild(startUnprivilegedChild(work)).exitStatus.value_or(-1);
 }
