@@ -1,17 +1,23 @@
 // The service program as an admin runs it: its rules file, read at the start and again on SIGHUP.
 #include <signal.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <boost/algorithm/string/replace.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/filesystem/fstream.hpp>
 
 #include <gtest/gtest.h>
 
 #include "assessment/submission_request.h"
+#include "tests/service/service_program.h"
 #include "tests/support/http_exchange.h"
 #include "tests/support/temporary_directory.h"
-#include "tests/service/service_program.h"
 
 namespace {
 
@@ -160,6 +166,34 @@ TEST(ServiceProgram, ListeningBeyondLoopbackNeedsAPageToken) {
     EXPECT_EQ(service.waitForExit(), c.exitStatus);
     EXPECT_EQ(service.errors(), c.error);
   }
+}
+
+// Out of file descriptors, accepting fails until connections close; it must start again then.
+TEST(ServiceProgram, AcceptingGoesOnOnceDescriptorsAreFreeAgainAndTheFailureIsLoggedOnce) {
+  TemporaryDirectory folder;
+  std::future<HttpAnswer> submission;
+  ServiceProgram service({"--max-connections", "1024"}, folder.path(), 32);
+  ASSERT_NE(service.port(), 0) << service.errors();
+  {
+    boost::asio::io_context context;
+    std::vector<boost::asio::ip::tcp::socket> idle;
+    for (int i = 0; i < 40; ++i) {
+      idle.emplace_back(context).connect(boost::asio::ip::tcp::endpoint(
+          boost::asio::ip::make_address("127.0.0.1"), service.port()));
+    }
+    ASSERT_TRUE(service.waitForOutput("accepting failed: Too many open files")) << service.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
+  submission = std::async(std::launch::async, [&] {
+    return exchangeHttp(service.port(), submissionRequestFor(kReport, "127.0.0.1", "/qdppost.php"));
+  });
+  ASSERT_EQ(submission.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "no answer once the idle connections closed";
+  EXPECT_EQ(submission.get().status, 200u);
+  const std::string output = service.output();
+  EXPECT_EQ(output.find("accepting failed"), output.rfind("accepting failed")) << output;
+  EXPECT_NE(output.find("accepting again\n"), std::string::npos) << output;
 }
 
 }  // namespace
