@@ -181,8 +181,9 @@ TEST(ServiceProgram, AcceptingGoesOnOnceDescriptorsAreFreeAgainAndTheFailureIsLo
       idle.emplace_back(context).connect(boost::asio::ip::tcp::endpoint(
           boost::asio::ip::make_address("127.0.0.1"), service.port()));
     }
-    ASSERT_TRUE(service.waitForOutput("accepting failed: Too many open files")) << service.output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(
+        service.waitForOutput("accepting failed: Too many open files", 0, std::chrono::seconds(2)))
+        << service.output();
   }
 
   submission = std::async(std::launch::async, [&] {

@@ -48,9 +48,9 @@ std::string inHttp11(std::string head) {
 
 class RequestFramingTest : public ::testing::Test {
  protected:
-  std::string reportsKept() {
+  std::size_t reportsKept() {
     const auto rows = openDatabase(url_)->query("SELECT COUNT(*) FROM reports", {});
-    return *rows.at(0).at(0);
+    return std::stoul(*rows.at(0).at(0));
   }
 
   TemporaryDirectory folder_;
@@ -81,12 +81,13 @@ TEST_F(RequestFramingTest, EachFramingIsTakenOrAnsweredWithItsStatusAndNothingFr
        inHttp11(head) + "Transfer-Encoding: chunked\r\n\r\n" + chunked(body), 400},
       {"chunked, then Content-Length",
        head11 + "Transfer-Encoding: chunked\r\n" + length + "\r\n" + chunked(body), 400},
-      {"chunked, identity beside Content-Length",
-       inHttp11(head) + "Transfer-Encoding: chunked, identity\r\n\r\n" + body, 400},
-      {"xchunked beside Content-Length",
-       inHttp11(head) + "Transfer-Encoding: xchunked\r\n\r\n" + body, 400},
-      {"gzip, chunked beside Content-Length",
-       inHttp11(head) + "Transfer-Encoding: gzip, chunked\r\n\r\n" + body, 400},
+      {"chunked, identity, then Content-Length",
+       head11 + "Transfer-Encoding: chunked, identity\r\n" + length + "\r\n" + body, 400},
+      {"xchunked, then Content-Length",
+       head11 + "Transfer-Encoding: xchunked\r\n" + length + "\r\n" + body, 400},
+      {"gzip, chunked, then Content-Length",
+       head11 + "Transfer-Encoding: gzip, chunked\r\n" + length + "\r\n" + body, 400},
+      {"Content-Length, then gzip", inHttp11(head) + "Transfer-Encoding: gzip\r\n\r\n" + body, 400},
       {"chunked in HTTP/1.0", checker.head + "Transfer-Encoding: chunked\r\n\r\n" + chunked(body),
        400},
       {"chunked, identity", head11 + "Transfer-Encoding: chunked, identity\r\n\r\n" + body, 400},
@@ -120,13 +121,12 @@ TEST_F(RequestFramingTest, EachFramingIsTakenOrAnsweredWithItsStatusAndNothingFr
     options.store = &store_;
     return options;
   }());
-  std::size_t kept = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::size_t keptBefore = reportsKept();
     const HttpAnswer answer = exchangeHttp(server.port(), c.request);
     EXPECT_EQ(answer.status, c.status) << answer.body;
-    if (c.status == 200) ++kept;
-    EXPECT_EQ(reportsKept(), std::to_string(kept));
+    EXPECT_EQ(reportsKept(), keptBefore + (c.status == 200 ? 1 : 0));
   }
 }
 
