@@ -1,11 +1,10 @@
 #include "service/compatibility_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -13,7 +12,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
@@ -349,13 +347,15 @@ void CompatibilityServer::replaceRules(std::shared_ptr<const CompatibilityRules>
 
 void CompatibilityServer::accept() {
   acceptor_.async_accept([this](const error_code& error, tcp::socket socket) {
-    if (!acceptor_.is_open()) return;
-    if (error) return acceptAgainLater(error);
+    // Once stopped, the acceptor is closed and a connection taken just before is still served.
+    if (error && acceptor_.is_open()) return acceptAgainLater(error);
+    if (error) return;
     if (acceptFailing_) {
       acceptFailing_ = false;
       note("accepting again");
     }
     admit(std::move(socket));
+    if (!acceptor_.is_open()) return;
     gate_->waitForRoom(
         [this] { boost::asio::post(acceptor_.get_executor(), [this] { accept(); }); });
   });

@@ -80,7 +80,7 @@ std::optional<RequestRefused> refusalOfUnreadRequest(const boost::system::error_
       return RequestRefused(400, "The request is not well-formed HTTP");
     case http::error::bad_content_length:
     case http::error::bad_transfer_encoding:
-      return RequestRefused(400, "The length of the body is not told one way only");
+      return RequestRefused(400, "The body's length is malformed or told more than once");
     case http::error::bad_chunk:
     case http::error::bad_chunk_extension:
       return RequestRefused(400, "The chunks of the body are not well-formed");
