@@ -1,11 +1,10 @@
 #include "service/compatibility_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -17,10 +16,12 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include "service/connection_gate.h"
 #include "service/fleet/fleet_request.h"
 #include "service/log_text.h"
 #include "service/page_access.h"
 #include "service/page_host.h"
+#include "service/request_framing.h"
 #include "service/request_refused.h"
 #include "service/store/report_store.h"
 #include "service/submission_answer.h"
@@ -38,6 +39,9 @@ constexpr const char* kUpgradeServerVersion = "99.0.0";
 constexpr const char* kServerName = "Veltrane reference compatibility server";
 constexpr const char* kMalformedAnswer = "<TavloReadyReport version=\"3.0.0\"><Overall>";
 constexpr auto kSilenceTimeLimit = std::chrono::minutes(10);
+// How long the server waits before it accepts again after accepting failed, for instance for
+// want of file descriptors; connections wait in the system's queue meanwhile.
+constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(100);
 
 using Request = http::request<http::string_body>;
 using Response = http::response<http::string_body>;
@@ -136,79 +140,74 @@ Outcome answer(const Request& request, const boost::asio::ip::address& sender,
 
 }  // namespace
 
-// Counts the connections being served; at the limit the server stops accepting until one ends.
-// Sessions may end on the store's threads, hence the lock.
-class ConnectionGate {
- public:
-  explicit ConnectionGate(std::size_t limit) : limit_(limit) {}
-
-  // Counts a new connection; false when the server must wait before it accepts another.
-  bool enter() {
-    std::lock_guard lock(mutex_);
-    return ++open_ < limit_;
-  }
-  // Has `resume` called once a connection ends.
-  void waitForRoom(std::function<void()> resume) {
-    std::lock_guard lock(mutex_);
-    if (open_ < limit_) return resume();
-    resume_ = std::move(resume);
-  }
-  void leave() {
-    std::function<void()> resume;
-    {
-      std::lock_guard lock(mutex_);
-      --open_;
-      resume.swap(resume_);
-    }
-    if (resume) resume();
-  }
-  // The server goes away: nothing is resumed any more.
-  void close() {
-    std::lock_guard lock(mutex_);
-    resume_ = nullptr;
-  }
-
- private:
-  std::mutex mutex_;
-  std::size_t limit_;
-  std::size_t open_ = 0;
-  std::function<void()> resume_;
-};
-
 namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
+  // `pass` is empty for a connection that is only refused.
   Session(tcp::socket socket, const ServiceOptions& options,
-          std::shared_ptr<const CompatibilityRules> rules, std::ostream* log,
-          std::shared_ptr<ConnectionGate> gate)
+          std::shared_ptr<const CompatibilityRules> rules, std::ostream* log, GatePass pass)
       : stream_(std::move(socket)),
         options_(options),
         rules_(std::move(rules)),
         log_(log),
-        gate_(std::move(gate)) {}
-  ~Session() { gate_->leave(); }
+        pass_(std::move(pass)) {}
 
   void start() {
     parser_.body_limit(options_.bodyLimit);
-    stream_.expires_after(options_.exchangeTimeLimit);
+    // A head that trickles in holds its connection only for the head's own time limit.
+    requestDeadline_ = std::chrono::steady_clock::now() + options_.exchangeTimeLimit;
+    stream_.expires_after(std::min(options_.headTimeLimit, options_.exchangeTimeLimit));
+    http::async_read_header(
+        stream_, buffer_, parser_,
+        [self = shared_from_this()](const error_code& error, std::size_t) { self->onHead(error); });
+  }
+
+  // Answers `status` with `reason` without reading the request.
+  void refuse(unsigned status, const std::string& reason) {
+    error_code ignored;
+    line_ = "connection from " + stream_.socket().remote_endpoint(ignored).address().to_string() +
+            " -> ";
+    response_ = refusal(parser_.get(), status, reason);
+    send();
+  }
+
+ private:
+  std::string requestLine() const {
+    const Request& request = parser_.get();
+    return std::string(request.method_string()) + " " + std::string(request.target()) + " -> ";
+  }
+
+  void onHead(const error_code& error) {
+    if (error) return onUnread(error);
+    try {
+      checkRequestFraming(parser_.get());
+    } catch (const RequestRefused& refused) {
+      return refuseRead(refused);
+    }
+    stream_.expires_at(requestDeadline_);
     http::async_read(stream_, buffer_, parser_,
                      [self = shared_from_this()](const error_code& error, std::size_t) {
                        self->onRequest(error);
                      });
   }
 
- private:
+  void onUnread(const error_code& error) {
+    if (const auto refused = refusalOfUnreadRequest(error)) return refuseRead(*refused);
+    note("request not read: " + error.message());
+  }
+
+  // The request is answered without its body; the connection closes after the answer.
+  void refuseRead(const RequestRefused& refused) {
+    line_ = requestLine();
+    response_ = refusal(parser_.get(), refused.status(), refused.what());
+    send();
+  }
+
   void onRequest(const error_code& error) {
+    if (error) return onUnread(error);
     const Request& request = parser_.get();
-    const std::string line =
-        std::string(request.method_string()) + " " + std::string(request.target()) + " -> ";
-    if (error == http::error::body_limit) {
-      line_ = line;
-      response_ = refusal(request, 413, "The request is larger than this service takes");
-      return send();
-    }
-    if (error) return note("request not read: " + error.message());
+    const std::string line = requestLine();
     if (options_.policy == AnswerPolicy::silent) {
       note(line + "no answer");
       stream_.expires_after(kSilenceTimeLimit);
@@ -317,7 +316,8 @@ class Session : public std::enable_shared_from_this<Session> {
   ServiceOptions options_;
   std::shared_ptr<const CompatibilityRules> rules_;
   std::ostream* log_;
-  std::shared_ptr<ConnectionGate> gate_;
+  GatePass pass_;
+  std::chrono::steady_clock::time_point requestDeadline_;
   char scratch_[512];
 };
 
@@ -328,10 +328,12 @@ CompatibilityServer::CompatibilityServer(boost::asio::io_context& eventLoop,
                                          std::shared_ptr<const CompatibilityRules> rules,
                                          ServiceOptions options, std::ostream* log)
     : acceptor_(eventLoop, endpoint),
+      acceptRetry_(eventLoop),
       rules_(std::move(rules)),
       options_(options),
       log_(log),
-      gate_(std::make_shared<ConnectionGate>(options.connectionLimit)) {
+      gate_(std::make_shared<ConnectionGate>(options.connectionLimit,
+                                             options.connectionsPerAddressLimit)) {
   accept();
 }
 
@@ -342,6 +344,7 @@ tcp::endpoint CompatibilityServer::endpoint() const { return acceptor_.local_end
 void CompatibilityServer::stop() {
   error_code ignored;
   acceptor_.close(ignored);
+  acceptRetry_.cancel();
 }
 
 void CompatibilityServer::replaceRules(std::shared_ptr<const CompatibilityRules> rules) {
@@ -350,11 +353,51 @@ void CompatibilityServer::replaceRules(std::shared_ptr<const CompatibilityRules>
 
 void CompatibilityServer::accept() {
   acceptor_.async_accept([this](const error_code& error, tcp::socket socket) {
+    // Once stopped, the acceptor is closed and a connection taken just before is still served.
+    if (error && acceptor_.is_open()) return acceptAgainLater(error);
     if (error) return;
-    const bool room = gate_->enter();
-    std::make_shared<Session>(std::move(socket), options_, rules_, log_, gate_)->start();
-    if (room) return accept();
+    if (acceptFailing_) {
+      acceptFailing_ = false;
+      note("accepting again");
+    }
+    admit(std::move(socket));
+    if (!acceptor_.is_open()) return;
     gate_->waitForRoom(
         [this] { boost::asio::post(acceptor_.get_executor(), [this] { accept(); }); });
   });
+}
+
+void CompatibilityServer::acceptAgainLater(const error_code& error) {
+  // One line for a whole run of failures: out of descriptors, each retry fails the same way.
+  if (!acceptFailing_) {
+    note("accepting failed: " + error.message() + "; trying again every " +
+         std::to_string(kAcceptRetryDelay.count()) + " ms");
+  }
+  acceptFailing_ = true;
+  acceptRetry_.expires_after(kAcceptRetryDelay);
+  acceptRetry_.async_wait([this](const error_code& cancelled) {
+    if (!cancelled) accept();
+  });
+}
+
+void CompatibilityServer::admit(tcp::socket socket) {
+  error_code gone;
+  const auto peer = socket.remote_endpoint(gone).address();
+  if (gone) return;
+  auto waiting = std::make_shared<tcp::socket>(std::move(socket));
+  // A connection that waits its turn starts on the event loop, whichever thread made room.
+  const bool admitted = gate_->admit(peer, [this, waiting, peer] {
+    boost::asio::post(acceptor_.get_executor(), [this, waiting, peer] {
+      std::make_shared<Session>(std::move(*waiting), options_, rules_, log_, GatePass(gate_, peer))
+          ->start();
+    });
+  });
+  if (!admitted) {
+    std::make_shared<Session>(std::move(*waiting), options_, rules_, log_, GatePass())
+        ->refuse(503, "Too many connections from this address; try again later");
+  }
+}
+
+void CompatibilityServer::note(const std::string& text) {
+  if (log_ != nullptr) *log_ << text << std::endl;
 }

@@ -11,6 +11,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "service/address_networks.h"
 #include "service/answer_policy.h"
@@ -31,11 +32,16 @@ struct ServiceOptions {
   std::optional<AddressNetworks> submitFrom{};
   // Connections served at once; more wait in the system's queue until one ends.
   std::size_t connectionLimit = 256;
+  // Connections from one address served at once; more from it wait their turn (up to
+  // connectionLimit of them, the rest are answered 503) and leave room to other addresses.
+  std::size_t connectionsPerAddressLimit = 64;
   // The largest request body taken; a larger one is answered 413 and not read.
   std::uint64_t bodyLimit = 16 * 1024 * 1024;
   // How long a client may take to send its request, and again to take the answer, so that a
   // slow one holds only its own connection.
   std::chrono::milliseconds exchangeTimeLimit = std::chrono::seconds(30);
+  // How long a client may take to send the request's head, within exchangeTimeLimit.
+  std::chrono::milliseconds headTimeLimit = std::chrono::seconds(10);
   // Reports waiting for the store beyond which new ones are answered 503 at once.
   std::size_t storeQueueLimit = 4096;
 };
@@ -63,8 +69,15 @@ class CompatibilityServer {
 
  private:
   void accept();
+  // Accepting failed with `error`: logs it, once for a run of failures, and tries again soon.
+  void acceptAgainLater(const boost::system::error_code& error);
+  // Serves `socket` when its address has room, later when it has to wait, or refuses it.
+  void admit(boost::asio::ip::tcp::socket socket);
+  void note(const std::string& text);
 
   boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer acceptRetry_;
+  bool acceptFailing_ = false;
   std::shared_ptr<const CompatibilityRules> rules_;
   ServiceOptions options_;
   std::ostream* log_;

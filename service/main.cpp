@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -60,6 +61,7 @@ int main(int argc, char* argv[]) {
   std::string submitFrom;
   ServiceOptions serviceOptions;
   unsigned exchangeSeconds = 30;
+  unsigned headSeconds = 10;
   description.add_options()("help,h", "show this help")(
       "check-rules", "read the rules file, say which rules it holds, and stop")(
       "port,p", options::value(&port)->default_value(0), "port to listen on; 0 picks a free one")(
@@ -77,15 +79,21 @@ int main(int argc, char* argv[]) {
       "request's Host header; may be given more than once")(
       "submit-from", options::value(&submitFrom),
       "take reports only from these networks, as CIDR[,CIDR...], and from loopback; default: "
-      "from anyone")("max-connections",
-                     options::value(&serviceOptions.connectionLimit)
-                         ->default_value(serviceOptions.connectionLimit),
-                     "connections served at once; more wait until one ends")(
+      "from anyone")(
+      "max-connections",
+      options::value(&serviceOptions.connectionLimit)
+          ->default_value(serviceOptions.connectionLimit),
+      "connections served at once; more wait until one ends")(
+      "max-connections-per-address", options::value<std::size_t>(),
+      "connections from one address served at once; more from it wait their turn, up to "
+      "--max-connections of them, the rest get 503; default: a quarter of --max-connections")(
       "max-request-bytes",
       options::value(&serviceOptions.bodyLimit)->default_value(serviceOptions.bodyLimit),
       "largest request body taken; a larger one gets 413")(
       "time-limit", options::value(&exchangeSeconds)->default_value(exchangeSeconds),
       "seconds a client may take to send its request, and again to take the answer")(
+      "head-time-limit", options::value(&headSeconds)->default_value(headSeconds),
+      "seconds a client may take to send the head of its request, within --time-limit")(
       "policy", options::value(&policyName)->default_value("assess"),
       "answer policy: assess, upgrade, not-found, malformed, silent")(
       "stop-when-input-closes", "stop once standard input reaches its end");
@@ -125,8 +133,18 @@ int main(int argc, char* argv[]) {
 
   serviceOptions.policy = *policy;
   serviceOptions.exchangeTimeLimit = std::chrono::seconds(exchangeSeconds);
-  if (serviceOptions.connectionLimit == 0 || exchangeSeconds == 0) {
-    std::cerr << "--max-connections and --time-limit must be above 0\n" << description << std::endl;
+  serviceOptions.headTimeLimit = std::chrono::seconds(headSeconds);
+  // A quarter: a loopback load of 64 clients, one address, runs unhindered under the default
+  // 256, while one address that holds its connections open leaves three quarters to the rest.
+  serviceOptions.connectionsPerAddressLimit =
+      values.count("max-connections-per-address") != 0
+          ? values["max-connections-per-address"].as<std::size_t>()
+          : std::max<std::size_t>(1, serviceOptions.connectionLimit / 4);
+  if (serviceOptions.connectionLimit == 0 || serviceOptions.connectionsPerAddressLimit == 0 ||
+      exchangeSeconds == 0 || headSeconds == 0) {
+    std::cerr << "--max-connections, --max-connections-per-address, --time-limit and "
+                 "--head-time-limit must be above 0\n"
+              << description << std::endl;
     return 2;
   }
   if (!pageTokenFile.empty()) {

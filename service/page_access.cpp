@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
 
 std::string readPageToken(const std::filesystem::path& file) {
@@ -21,9 +22,16 @@ std::string readPageToken(const std::filesystem::path& file) {
 }
 
 bool bearerMatches(std::string_view authorization, std::string_view token) {
-  constexpr std::string_view kScheme = "Bearer ";
-  if (authorization.substr(0, kScheme.size()) != kScheme || token.empty()) return false;
-  const std::string_view given = authorization.substr(kScheme.size());
+  // The scheme's name is case-insensitive, and one or more spaces part it from the token.
+  constexpr std::string_view kScheme = "Bearer";
+  if (!boost::algorithm::iequals(authorization.substr(0, kScheme.size()), kScheme) ||
+      token.empty()) {
+    return false;
+  }
+  const std::string_view afterScheme = authorization.substr(kScheme.size());
+  const std::size_t tokenStart = afterScheme.find_first_not_of(' ');
+  if (tokenStart == 0 || tokenStart == std::string_view::npos) return false;
+  const std::string_view given = afterScheme.substr(tokenStart);
   // Every byte of the token is compared, whatever the length given.
   unsigned difference = given.size() == token.size() ? 0 : 1;
   for (std::size_t i = 0; i < token.size(); ++i) {

@@ -10,8 +10,9 @@
 // cannot be read or holds no token.
 std::string readPageToken(const std::filesystem::path& file);
 
-// Whether `authorization` (the header's value) is "Bearer " and `token`; the comparison takes as
-// long whatever the bytes, so that timing tells nothing of the token.
+// Whether `authorization` (the header's value) is the scheme "Bearer" in any case, one or more
+// spaces and `token`; the comparison takes as long whatever the bytes, so that timing tells
+// nothing of the token.
 bool bearerMatches(std::string_view authorization, std::string_view token);
 
 // Whether listening on `address` reaches this machine only.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,10 @@ BackgroundProcess::BackgroundProcess(const boost::filesystem::path& program,
   redirect(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
   redirect(options.errorFile, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
   if (options.inheritedDescriptor >= 0) fcntl(options.inheritedDescriptor, F_SETFD, 0);
+  if (options.descriptorLimit) {
+    const rlimit limit{*options.descriptorLimit, *options.descriptorLimit};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+  }
   for (const auto& [name, value] : options.environment) {
     if (value) {
       setenv(name.c_str(), value->c_str(), 1);

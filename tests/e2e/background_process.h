@@ -21,6 +21,8 @@ class BackgroundProcess {
     boost::filesystem::path errorFile = "/dev/null";
     // A descriptor of the test that the program inherits under the same number, or -1.
     int inheritedDescriptor = -1;
+    // The most file descriptors the program may have open, when given.
+    std::optional<unsigned> descriptorLimit;
   };
 
   BackgroundProcess(const boost::filesystem::path& program,

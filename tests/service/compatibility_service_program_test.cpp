@@ -1,9 +1,15 @@
 // The service program as an admin runs it: its rules file, read at the start and again on SIGHUP.
 #include <signal.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <boost/algorithm/string/replace.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/filesystem/fstream.hpp>
 
 #include <gtest/gtest.h>
@@ -215,6 +221,35 @@ TEST(ServiceProgram, AReportOfMillionsOfElementsIsRefused413WithoutTheMemoryItsT
   ASSERT_TRUE(peak);
   EXPECT_LT(*peak, 100u * 1024) << "kB at the peak";
   EXPECT_EQ(submitted(service, kReport).status, 200u);
+}
+
+// Out of file descriptors, accepting fails until connections close; it must start again then.
+TEST(ServiceProgram, AcceptingGoesOnOnceDescriptorsAreFreeAgainAndTheFailureIsLoggedOnce) {
+  TemporaryDirectory folder;
+  std::future<HttpAnswer> submission;
+  ServiceProgram service({"--max-connections", "1024"}, folder.path(), 32);
+  ASSERT_NE(service.port(), 0) << service.errors();
+  {
+    boost::asio::io_context context;
+    std::vector<boost::asio::ip::tcp::socket> idle;
+    for (int i = 0; i < 40; ++i) {
+      idle.emplace_back(context).connect(boost::asio::ip::tcp::endpoint(
+          boost::asio::ip::make_address("127.0.0.1"), service.port()));
+    }
+    EXPECT_TRUE(
+        service.waitForOutput("accepting failed: Too many open files", 0, std::chrono::seconds(2)))
+        << service.output();
+  }
+
+  submission = std::async(std::launch::async, [&] {
+    return exchangeHttp(service.port(), submissionRequestFor(kReport, "127.0.0.1", "/qdppost.php"));
+  });
+  ASSERT_EQ(submission.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "no answer once the idle connections closed";
+  EXPECT_EQ(submission.get().status, 200u);
+  const std::string output = service.output();
+  EXPECT_EQ(output.find("accepting failed"), output.rfind("accepting failed")) << output;
+  EXPECT_NE(output.find("accepting again\n"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -11,15 +11,18 @@
 
 namespace {
 
-TEST(PageAccess, OnlyTheExactBearerTokenMatches) {
+TEST(PageAccess, OnlyTheExactBearerTokenMatchesWhateverTheCaseOfTheScheme) {
   const struct {
     const char* authorization;
     bool matches;
   } cases[] = {
-      {"Bearer tok3n", true},  {"Bearer tok3n ", false},
-      {"Bearer tok3", false},  {"Bearer tok3nn", false},
-      {"bearer tok3n", false}, {"tok3n", false},
-      {"Bearer ", false},      {"", false},
+      {"Bearer tok3n", true}, {"Bearer tok3n ", false},
+      {"Bearer tok3", false}, {"Bearer tok3nn", false},
+      {"bearer tok3n", true}, {"BEARER tok3n", true},
+      {"bEaReR tok3n", true}, {"Bearer  tok3n", true},
+      {"Bearertok3n", false}, {"Bearer", false},
+      {"Basic tok3n", false}, {"tok3n", false},
+      {"Bearer ", false},     {"", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.authorization);

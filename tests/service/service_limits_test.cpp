@@ -1,7 +1,10 @@
-// Bounds that keep the service up for everyone: request size, time per client, connections.
+// Bounds that keep the service up for everyone: request size, time per client, connections in
+// all and per address.
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -13,11 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "assessment/submission_request.h"
-#include "tests/support/http_exchange.h"
-#include "tests/support/running_compatibility_server.h"
-#include "tests/support/temporary_directory.h"
 #include "service/store/database_url.h"
 #include "service/store/report_store.h"
+#include "tests/support/http_exchange.h"
+#include "tests/support/running_compatibility_server.h"
+#include "tests/support/submission_load.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -51,6 +55,53 @@ class StalledClient {
  private:
   boost::asio::io_context context_;
   tcp::socket socket_;
+};
+
+// Clients from `from` that each send a request line and then a header line every 100 ms, for
+// ever, connecting again whenever the server drops them, as long as the object lives.
+class TricklingHeads {
+ public:
+  TricklingHeads(unsigned short port, std::size_t connections, const std::string& from)
+      : thread_([=, this] { trickle(port, connections, from); }) {}
+  ~TricklingHeads() {
+    stopping_ = true;
+    thread_.join();
+  }
+  // How many times the server dropped one of them so far.
+  std::size_t dropped() const { return dropped_; }
+
+ private:
+  void trickle(unsigned short port, std::size_t connections, const std::string& from) {
+    boost::asio::io_context context;
+    const tcp::endpoint server(boost::asio::ip::make_address("127.0.0.1"), port);
+    auto connected = [&] {
+      tcp::socket socket(context);
+      socket.open(tcp::v4());
+      socket.bind(tcp::endpoint(boost::asio::ip::make_address(from), 0));
+      socket.connect(server);
+      boost::asio::write(socket,
+                         boost::asio::buffer(std::string("POST /qdppost.php HTTP/1.0\r\n")));
+      return socket;
+    };
+    std::vector<tcp::socket> sockets;
+    for (std::size_t i = 0; i < connections; ++i) sockets.push_back(connected());
+    while (!stopping_) {
+      std::this_thread::sleep_for(100ms);
+      for (tcp::socket& socket : sockets) {
+        boost::system::error_code error;
+        boost::asio::write(socket, boost::asio::buffer(std::string("X-Slow: 1\r\n")), error);
+        // A write after the server's end fails, at the latest the second one.
+        if (error) {
+          socket = connected();
+          ++dropped_;
+        }
+      }
+    }
+  }
+
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> dropped_{0};
+  std::thread thread_;
 };
 
 class ServiceLimitsTest : public ::testing::Test {
@@ -128,6 +179,108 @@ TEST_F(ServiceLimitsTest, BeyondTheConnectionLimitAClientWaitsForAFreeConnection
   EXPECT_EQ(answer.status, 200u);
   EXPECT_GE(waited, 350ms) << "served before a connection was free";
   EXPECT_LT(waited, 5s);
+}
+
+TEST_F(ServiceLimitsTest, AHeadThatTricklesInIsDroppedAtTheHeadTimeLimitAndABodyMayTakeLonger) {
+  ServiceOptions options = keeping();
+  options.headTimeLimit = 300ms;
+  options.exchangeTimeLimit = 5s;
+  RunningCompatibilityServer server(options);
+
+  const auto start = std::chrono::steady_clock::now();
+  {
+    TricklingHeads trickling(server.port(), 1, "127.0.0.1");
+    while (trickling.dropped() == 0 && std::chrono::steady_clock::now() - start < 6s) {
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+  const auto held = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(held, 250ms);
+  EXPECT_LT(held, 2s) << "held for the whole time limit, not the head's";
+
+  // The checker's whole head at once, its body only after the head's time limit.
+  const std::string request = desktopRequest();
+  const auto headEnd = request.find("\r\n\r\n") + 4;
+  boost::asio::io_context context;
+  tcp::socket socket(context);
+  socket.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), server.port()));
+  boost::asio::write(socket, boost::asio::buffer(request.substr(0, headEnd)));
+  std::this_thread::sleep_for(600ms);
+  boost::asio::write(socket, boost::asio::buffer(request.substr(headEnd)));
+  std::string answer;
+  boost::system::error_code error;
+  boost::asio::read(socket, boost::asio::dynamic_buffer(answer), error);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.0 200 OK\r\n")) << answer;
+  EXPECT_EQ(reportsKept(), "1");
+}
+
+// Slow heads from one address would hold every connection; capped per address, they leave the
+// other addresses enough that their clients are served as fast as without them.
+TEST_F(ServiceLimitsTest, SlowHeadsFromOneAddressLeaveOtherAddressesAtLeastHalfTheirThroughput) {
+  ServiceOptions options = keeping();
+  options.connectionLimit = 8;
+  options.connectionsPerAddressLimit = 2;
+  options.headTimeLimit = 1s;
+  options.exchangeTimeLimit = 2s;
+  RunningCompatibilityServer server(options);
+  const std::vector<std::string> requests(60, desktopRequest());
+
+  auto timed = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    const auto timings = sendConcurrently(server.port(), requests, 4);
+    const auto took = std::chrono::steady_clock::now() - start;
+    for (const SubmissionTiming& timing : timings) EXPECT_EQ(timing.status, 200u);
+    return took;
+  };
+  const auto alone = timed();
+  std::chrono::steady_clock::duration besideSlowHeads;
+  {
+    TricklingHeads trickling(server.port(), 3 * options.connectionLimit, "127.0.0.2");
+    std::this_thread::sleep_for(300ms);
+    besideSlowHeads = timed();
+  }
+
+  EXPECT_LT(besideSlowHeads, 2 * alone + 300ms)
+      << "alone " << std::chrono::duration_cast<std::chrono::milliseconds>(alone).count()
+      << " ms, beside slow heads "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(besideSlowHeads).count() << " ms";
+  EXPECT_EQ(reportsKept(), std::to_string(2 * requests.size()));
+}
+
+TEST_F(ServiceLimitsTest, BeyondItsCapAnAddressWaitsItsTurnWhileAnotherIsServedAtOnce) {
+  ServiceOptions options = keeping();
+  options.connectionsPerAddressLimit = 1;
+  options.exchangeTimeLimit = 500ms;
+  RunningCompatibilityServer server(options);
+  StalledClient stalled(server.port());
+  std::this_thread::sleep_for(50ms);
+
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(exchangeHttp(server.port(), desktopRequest(), "127.0.0.2").status, 200u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 350ms) << "waited for another address";
+
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(exchangeHttp(server.port(), desktopRequest()).status, 200u);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 350ms) << "served beyond the cap of its address";
+  EXPECT_LT(waited, 5s);
+}
+
+TEST_F(ServiceLimitsTest, AnAddressWithAsManyWaitingAsTheConnectionLimitIsAnswered503) {
+  ServiceOptions options = keeping();
+  options.connectionLimit = 2;
+  options.connectionsPerAddressLimit = 1;
+  RunningCompatibilityServer server(options);
+  StalledClient served(server.port());
+  StalledClient firstWaiting(server.port());
+  StalledClient secondWaiting(server.port());
+  std::this_thread::sleep_for(50ms);
+
+  const HttpAnswer answer = exchangeHttp(server.port(), desktopRequest());
+
+  EXPECT_EQ(answer.status, 503u);
+  EXPECT_EQ(answer.body, "Too many connections from this address; try again later\n");
+  EXPECT_EQ(exchangeHttp(server.port(), desktopRequest(), "127.0.0.2").status, 200u);
 }
 
 }  // namespace

@@ -30,14 +30,16 @@ std::vector<std::string> withFreePort(std::vector<std::string> arguments) {
 }  // namespace
 
 ServiceProgram::ServiceProgram(const std::vector<std::string>& arguments,
-                               const boost::filesystem::path& logFolder)
+                               const boost::filesystem::path& logFolder,
+                               std::optional<unsigned> descriptorLimit)
     : outputFile_(logFile(logFolder, ".out")),
       errorFile_(logFile(logFolder, ".err")),
       process_(RVB_SERVICE_PROGRAM, withFreePort(arguments),
                {.workingDirectory = logFolder,
                 .environment = {},
                 .outputFile = outputFile_,
-                .errorFile = errorFile_}) {}
+                .errorFile = errorFile_,
+                .descriptorLimit = descriptorLimit}) {}
 
 unsigned short ServiceProgram::port() {
   if (port_ != 0) return port_;

@@ -10,11 +10,13 @@
 #include "tests/e2e/background_process.h"
 
 // The service program (build/bin/veltrane-compatibility-server) running beside the test with
-// `arguments` and --port 0, its output kept in `logFolder`.
+// `arguments` and --port 0, its output kept in `logFolder`, with at most `descriptorLimit` file
+// descriptors when given.
 class ServiceProgram {
  public:
   ServiceProgram(const std::vector<std::string>& arguments,
-                 const boost::filesystem::path& logFolder);
+                 const boost::filesystem::path& logFolder,
+                 std::optional<unsigned> descriptorLimit = std::nullopt);
 
   // The port of the first output line, waited for; 0 when the program ended or said nothing.
   unsigned short port();

@@ -10,11 +10,17 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
-HttpAnswer exchangeHttp(unsigned short port, const std::string& request) {
+HttpAnswer exchangeHttp(unsigned short port, const std::string& request,
+                        const std::optional<std::string>& from) {
   using boost::asio::ip::tcp;
   boost::asio::io_context context;
   tcp::socket socket(context);
   boost::system::error_code error;
+  if (from) {
+    socket.open(tcp::v4(), error);
+    socket.bind(tcp::endpoint(boost::asio::ip::make_address(*from), 0), error);
+    if (error) return {};
+  }
   socket.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port), error);
   if (error) return {};
   boost::asio::write(socket, boost::asio::buffer(request), error);

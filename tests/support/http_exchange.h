@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,8 +13,10 @@ struct HttpAnswer {
   std::string body;
 };
 
-// Sends the whole `request` to 127.0.0.1:`port` and reads the answer until the server closes.
-HttpAnswer exchangeHttp(unsigned short port, const std::string& request);
+// Sends the whole `request` to 127.0.0.1:`port` and reads the answer until the server closes;
+// from the loopback address `from` when given, so that the server sees another peer.
+HttpAnswer exchangeHttp(unsigned short port, const std::string& request,
+                        const std::optional<std::string>& from = std::nullopt);
 
 // A GET of `target` with the extra header lines `headers`.
 HttpAnswer getHttp(unsigned short port, const std::string& target,
