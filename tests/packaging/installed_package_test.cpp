@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,13 +113,14 @@ std::string formattedPage(const Installation& installation, const std::string& p
 // How many long options `help` lists, each of which the page must describe.
 int expectEveryLongOption(const std::string& help, const std::string& page) {
   const std::regex option("--[a-z-]+");
-  int options = 0;
+  // An option's help may name another option; each counts once.
+  std::set<std::string> options;
   for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it) {
     SCOPED_TRACE(it->str());
-    ++options;
+    options.insert(it->str());
     EXPECT_NE(page.find(it->str()), std::string::npos);
   }
-  return options;
+  return static_cast<int>(options.size());
 }
 
 TEST_F(InstalledPackageTest, ManualPagesFormatCleanlyAndCoverEveryOption) {
