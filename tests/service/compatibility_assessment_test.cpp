@@ -1,5 +1,7 @@
 #include "service/compatibility_assessment.h"
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "service/response_document.h"
 #include "service/rules_file.h"
 
 namespace {
@@ -20,6 +23,11 @@ constexpr const char* kGoodCpu =
 constexpr const char* kEnoughMemory =
     "<OperatingSystem_Information><OperatingSystem id=\"1\">"
     "<TotalVisibleMemorySize>8000000</TotalVisibleMemorySize></OperatingSystem>"
+    "</OperatingSystem_Information>";
+
+constexpr const char* kThreeGigabytes =
+    "<OperatingSystem_Information><OperatingSystem id=\"1\">"
+    "<TotalVisibleMemorySize>3000000</TotalVisibleMemorySize></OperatingSystem>"
     "</OperatingSystem_Information>";
 
 const CompatibilityRules& packagedRules() {
@@ -58,41 +66,51 @@ TEST(AssessReport, JudgesEachDevice) {
       {"32-bit processor",
        "<CPU_Information><CPU id=\"1\"><CpuWidth>32</CpuWidth><VmxSupport>1</VmxSupport></CPU>"
        "</CPU_Information>",
-       "CPU", "Processor", Verdict::notCompatible, "A 64-bit processor is required."},
+       "CPU", "Processor", Verdict::notCompatible,
+       "This processor is not 64-bit, which Veltrane needs: replace the machine."},
       {"no virtualisation",
        "<CPU_Information><CPU id=\"1\"><CpuWidth>64</CpuWidth><VmxSupport>0</VmxSupport></CPU>"
        "</CPU_Information>",
-       "CPU", "Processor", Verdict::notCompatible, "Hardware virtualisation is required."},
+       "CPU", "Processor", Verdict::notCompatible,
+       "This processor has no hardware virtualisation (Intel VT-x or AMD-V), which Veltrane "
+       "needs: replace the machine."},
       {"unknown width",
        "<CPU_Information><CPU id=\"1\"><CpuWidth>Unknown</CpuWidth><VmxSupport>1</VmxSupport>"
        "</CPU></CPU_Information>",
        "CPU", "Processor", Verdict::undetermined,
-       "The processor's width or virtualisation support was not reported."},
+       "The report does not say whether the processor is 64-bit and has hardware "
+       "virtualisation: run the check again with the current checker."},
       {"8 GB memory", kEnoughMemory, "Memory", "SDRAM", Verdict::compatible, ""},
       {"3 GB memory",
        "<OperatingSystem_Information><OperatingSystem id=\"1\"><TotalVisibleMemorySize>3000000"
        "</TotalVisibleMemorySize></OperatingSystem></OperatingSystem_Information>",
-       "Memory", "SDRAM", Verdict::compatibleWithRemark, "4 GB of memory or more is recommended."},
+       "Memory", "SDRAM", Verdict::compatibleWithRemark,
+       "This PC has 2.9 GB of memory; Veltrane runs, and 4 GB or more is recommended."},
       {"1 GB memory",
        "<OperatingSystem_Information><OperatingSystem id=\"1\"><TotalVisibleMemorySize>1000000"
        "</TotalVisibleMemorySize></OperatingSystem></OperatingSystem_Information>",
-       "Memory", "SDRAM", Verdict::notCompatible, "At least 2 GB of memory is required."},
+       "Memory", "SDRAM", Verdict::notCompatible,
+       "This PC has 1.0 GB of memory; Veltrane needs at least 2 GB: add memory."},
       {"memory not reported", "", "Memory", "SDRAM", Verdict::undetermined,
-       "The memory size was not reported."},
+       "The report does not give the memory size: run the check again."},
       {"video of a known vendor",
        "<VideoController_Information><VideoController id=\"1\"><PNPDeviceID>PCI\\VEN_8086"
        "</PNPDeviceID><Vendor_Id>8086</Vendor_Id></VideoController></VideoController_Information>",
        "Display", "Video", Verdict::compatible, ""},
       {"network adapter of an untested vendor",
-       "<NetworkAdapter_Information><NetworkAdapter id=\"1\"><PNPDeviceID>PCI\\VEN_168C"
+       "<NetworkAdapter_Information><NetworkAdapter id=\"1\"><Description>Killer</Description>"
+       "<PNPDeviceID>PCI\\VEN_168C"
        "</PNPDeviceID><Vendor_Id>168c</Vendor_Id><Vendor_Name>Qualcomm Atheros</Vendor_Name>"
        "</NetworkAdapter></NetworkAdapter_Information>",
        "Network", "Ethernet", Verdict::undetermined,
-       "Devices of vendor Qualcomm Atheros (168c) have not been tested."},
+       "Killer: devices of Qualcomm Atheros (PCI vendor 168c) have not been tested with Veltrane "
+       "yet. Please check with support."},
       {"network adapter without PCI id",
        "<NetworkAdapter_Information><NetworkAdapter id=\"1\"><Name>veth0</Name>"
        "</NetworkAdapter></NetworkAdapter_Information>",
-       "Network", "Ethernet", Verdict::undetermined, "No PCI vendor id was reported."},
+       "Network", "Ethernet", Verdict::undetermined,
+       "The report names no PCI vendor for this device, so it could not be judged: please check "
+       "with support."},
       {"USB audio device",
        "<AudioDevice_Information><AudioDevice id=\"1\"><PNPDeviceID>USB\\VID_046D&amp;PID_0A44"
        "</PNPDeviceID><Vendor_Id>046d</Vendor_Id></AudioDevice></AudioDevice_Information>",
@@ -167,7 +185,10 @@ TEST(AssessReport, OverallNoteNamesTheCategoriesThatFail) {
        "<CPU_Information><CPU id=\"1\"><CpuWidth>32</CpuWidth></CPU></CPU_Information>"
        "<OperatingSystem_Information><OperatingSystem id=\"1\"><TotalVisibleMemorySize>1"
        "</TotalVisibleMemorySize></OperatingSystem></OperatingSystem_Information>",
-       Verdict::notCompatible, "Not compatible: Processor, Memory."},
+       Verdict::notCompatible,
+       "Not compatible: Processor, Memory. The notes there say what to do."},
+      {"a remark on memory", std::string(kGoodCpu) + kThreeGigabytes, Verdict::compatibleWithRemark,
+       "This PC can move onto Veltrane; see the notes on Memory."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,9 +214,9 @@ TEST(AssessReport, FollowsTheRulesItIsGiven) {
     const char* overallNote;
   } cases[] = {
       {"as packaged", [](CompatibilityRules&) {}, "Display", Verdict::compatible,
-       "This PC can move onto Veltrane."},
+       "This PC can move onto Veltrane; see the notes on Other devices."},
       {"more memory required", [](CompatibilityRules& r) { r.memory.requiredKb = 16000000; },
-       "Memory", Verdict::notCompatible, "Not compatible: Memory."},
+       "Memory", Verdict::notCompatible, "Not compatible: Memory. The notes there say what to do."},
       {"Intel video no longer supported",
        [](CompatibilityRules& r) {
          r.video.supportedVendors.erase("8086");
@@ -203,7 +224,7 @@ TEST(AssessReport, FollowsTheRulesItIsGiven) {
        },
        "Display", Verdict::undetermined, "Ask about Display!"},
       {"a wider processor required", [](CompatibilityRules& r) { r.processor.requiredWidth = 128; },
-       "CPU", Verdict::notCompatible, "Not compatible: Processor."},
+       "CPU", Verdict::notCompatible, "Not compatible: Processor. The notes there say what to do."},
       {"USB drives judged unknown",
        [](CompatibilityRules& r) {
          r.drives.buses["USB"] = {Verdict::undetermined, "Unsure."};
@@ -224,6 +245,27 @@ TEST(AssessReport, FollowsTheRulesItIsGiven) {
     EXPECT_EQ(assessment.rules.name, "Site rules");
     ASSERT_EQ(assessment.links.size(), 1u);
     EXPECT_EQ(assessment.links[0].text, "Intranet");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Rules written before the service knew software, virtual machines and the notes that say why
+// judge the recorded machines exactly as they did then.
+TEST(AssessReport, RulesWithoutTheLaterElementsJudgeAsBefore) {
+  const std::string folder = std::string(RVB_TEST_DATA) + "/rules-1.0/";
+  const CompatibilityRules rules = readRulesFile(folder + "compatibility-rules.xml");
+  for (const char* machine : {"desktop", "failing_machine", "virtual_machine"}) {
+    SCOPED_TRACE(machine);
+    ptree report;
+    boost::property_tree::read_xml(std::string(RVB_TEST_DATA) + "/reports/" + machine + ".xml",
+                                   report);
+    std::ifstream recorded(folder + machine + ".response.xml", std::ios::binary);
+
+    EXPECT_EQ(writeResponseDocument(assessReport(report, rules), "3.0.0"),
+              std::string(std::istreambuf_iterator<char>(recorded), {}));
   }
 }
 
