@@ -270,3 +270,132 @@ TEST(AssessReport, RulesWithoutTheLaterElementsJudgeAsBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string networkAdapter(const std::string& instanceId, const std::string& vendor = "") {
+  return "<NetworkAdapter id=\"1\"><Description>" + instanceId + "</Description><PNPDeviceID>" +
+         instanceId + "</PNPDeviceID>" +
+         (vendor.empty() ? "" : "<Vendor_Id>" + vendor + "</Vendor_Id>") + "</NetworkAdapter>";
+}
+
+// Software adapters are listed with a note and never lower the category; a category left with
+// no hardware says so in its wording.
+TEST(AssessReport, SoftwareIsListedAndNotJudged) {
+  const struct {
+    const char* name;
+    std::string adapters;
+    Verdict verdict;
+    const char* wording;
+  } cases[] = {
+      {"Windows WAN miniport", networkAdapter("SWD\\MSRRAS\\MS_NDISWANIP"), Verdict::compatible,
+       "Compatible: no hardware to judge"},
+      {"Bluetooth network service", networkAdapter("BTH\\MS_BTHPAN\\6&2D2BA3B1&0&2"),
+       Verdict::compatible, "Compatible: no hardware to judge"},
+      {"Wi-Fi Direct adapter, lower case",
+       networkAdapter("{5d624f94-8850-40c3-a3fa-a4fd2080baf3}\\vwifimp_wfd\\5&1b2c&0&11"),
+       Verdict::compatible, "Compatible: no hardware to judge"},
+      {"Linux ifb beside an Intel adapter",
+       networkAdapter("ROOT\\NET\\0000") + networkAdapter("PCI\\VEN_8086&DEV_15BC", "8086"),
+       Verdict::compatible, ""},
+      {"a PCI adapter without vendor is still judged",
+       networkAdapter("ROOT\\NET\\0000") + networkAdapter("PCI\\VEN_&DEV_"), Verdict::undetermined,
+       ""},
+      {"no adapter at all", "", Verdict::compatible, "Compatible: no hardware to judge"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CompatibilityAssessment assessment =
+        assess("<NetworkAdapter_Information>" + c.adapters + "</NetworkAdapter_Information>");
+    const CategoryVerdict& network = category(assessment, "Network");
+    EXPECT_EQ(network.verdict, c.verdict);
+    EXPECT_EQ(network.wording, c.wording);
+    for (const DeviceVerdict& device : network.subCategories[0].devices) {
+      if (device.description.rfind("PCI\\", 0) == 0) continue;
+      EXPECT_FALSE(device.judged);
+      EXPECT_EQ(device.verdict, Verdict::compatible);
+      EXPECT_EQ(device.note, "Software, not hardware: not judged.");
+    }
+  }
+}
+
+std::string processor(const std::string& name, const std::string& virtualisation) {
+  return "<CPU_Information><CPU id=\"1\"><CpuWidth>64</CpuWidth><Name>" + name +
+         "</Name><VmxSupport>" + virtualisation + "</VmxSupport></CPU></CPU_Information>";
+}
+
+// A processor without virtualisation is told why, from what the report shows of the machine.
+TEST(AssessReport, SaysWhyVirtualisationIsMissing) {
+  constexpr const char* kVirtualMachine = "This PC is a virtual machine";
+  constexpr const char* kSwitchedOff = "but it is switched off: enable Intel VT-x or AMD-V";
+  constexpr const char* kCannot = "This processor has no hardware virtualisation";
+  const struct {
+    const char* name;
+    std::string sections;
+    Verdict verdict;
+    const char* note;  // a part of it
+  } cases[] = {
+      {"KVM guest by its firmware",
+       processor("AMD EPYC 7763 64-Core Processor", "0") +
+           "<BIOS_Information><BIOS id=\"1\"><Version>BOCHS  - 1</Version></BIOS>"
+           "</BIOS_Information>",
+       Verdict::notCompatible, "virtual machine (QEMU/KVM) whose host does not pass"},
+      {"Hyper-V guest by its system name",
+       processor("Intel(R) Xeon(R) Gold 6230N CPU @ 2.30GHz", "0") +
+           "<ComputerSystem_Information><ComputerSystem id=\"1\"><Vendor>Microsoft Corporation"
+           "</Vendor><Name>Virtual Machine</Name></ComputerSystem></ComputerSystem_Information>",
+       Verdict::notCompatible, "virtual machine (Hyper-V)"},
+      {"VMware guest by a PCI device, upper case",
+       processor("Intel(R) Core(TM) i5-8250U", "0") +
+           "<PciDevice_Information><PciDevice id=\"1\"><Vendor_Id>15AD</Vendor_Id></PciDevice>"
+           "</PciDevice_Information>",
+       Verdict::notCompatible, "virtual machine (VMware)"},
+      {"QEMU's named processor model", processor("Intel Core Processor (Skylake)", "0"),
+       Verdict::notCompatible, kVirtualMachine},
+      {"guest with nested virtualisation",
+       processor("AMD EPYC Processor", "1") +
+           "<BIOS_Information><BIOS id=\"1\"><Manufacturer>EFI Development Kit II / OVMF"
+           "</Manufacturer></BIOS></BIOS_Information>",
+       Verdict::compatible, ""},
+      {"Core i7 without it", processor("Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz", "0"),
+       Verdict::notCompatible, kSwitchedOff},
+      {"Ryzen without it", processor("AMD Ryzen 5 3600 6-Core Processor", "0"),
+       Verdict::notCompatible, kSwitchedOff},
+      {"a host's virtual adapter is no evidence",
+       processor("Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz", "0") +
+           "<NetworkAdapter_Information><NetworkAdapter id=\"1\"><Description>VMware Virtual "
+           "Ethernet Adapter for VMnet1</Description><PNPDeviceID>ROOT\\VMWARE\\0000"
+           "</PNPDeviceID></NetworkAdapter></NetworkAdapter_Information>",
+       Verdict::notCompatible, kSwitchedOff},
+      {"Core 2 Duo without it", processor("Intel(R) Core(TM)2 Duo CPU E7500 @ 2.93GHz", "0"),
+       Verdict::notCompatible, kCannot},
+      {"Athlon 64 X2 without it", processor("AMD Athlon(tm) 64 X2 Dual Core Processor", "0"),
+       Verdict::notCompatible, kCannot},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CompatibilityAssessment assessment = assess(c.sections + kEnoughMemory);
+    const DeviceVerdict& cpu = category(assessment, "CPU").subCategories[0].devices.at(0);
+    EXPECT_EQ(cpu.verdict, c.verdict);
+    EXPECT_NE(cpu.note.find(c.note), std::string::npos) << cpu.note;
+  }
+}
+
+// Rules without the later notes fall back to the notes they have.
+TEST(AssessReport, RulesWithoutTheLaterNotesUseTheNotesTheyHave) {
+  CompatibilityRules rules = packagedRules();
+  rules.processor.virtualMachineNote.clear();
+  rules.processor.virtualisationOffNote.clear();
+  rules.overall.compatibleWithNotes.clear();
+  for (const std::string& sections : {processor("Intel Core Processor (Skylake)", "0"),
+                                      processor("Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz", "0")}) {
+    SCOPED_TRACE(sections);
+    const CompatibilityAssessment assessment = assess(sections, rules);
+    EXPECT_EQ(category(assessment, "CPU").subCategories[0].devices.at(0).note,
+              rules.processor.noVirtualisationNote);
+  }
+  EXPECT_EQ(assess(std::string(kGoodCpu) + kThreeGigabytes, rules).overallNote,
+            rules.overall.compatible);
+}
+
+}  // namespace
