@@ -67,7 +67,8 @@ struct DeviceClassRules {
 struct DeviceNotes {
   std::string usb;
   std::string noVendor;
-  // "{vendor}", "{id}" and "{device}" stand for the vendor's name, its id and the device's.
+  // "{vendor}", "{id}" and "{device}" stand for the vendor's name, its id and the device's
+  // description.
   std::string untestedVendor;
 };
 
