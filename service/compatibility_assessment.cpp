@@ -48,7 +48,55 @@ std::optional<std::uint64_t> number(const std::string& digits) {
   return value;
 }
 
-DeviceVerdict judgeProcessor(const ptree& cpu, const ProcessorRules& rules) {
+std::string replaced(std::string note, const std::string& placeholder, const std::string& value) {
+  boost::algorithm::replace_all(note, placeholder, value);
+  return note;
+}
+
+bool holds(const std::string& value, const VirtualMachineEvidence& evidence) {
+  const std::string lower = boost::algorithm::to_lower_copy(value);
+  return evidence.whole ? lower == evidence.text : lower.find(evidence.text) != std::string::npos;
+}
+
+// The hypervisor named by the first evidence the report shows, or nullopt for a machine that
+// shows none.
+std::optional<std::string> hypervisorOf(const ptree& report,
+                                        const std::vector<VirtualMachineEvidence>& evidence) {
+  for (const VirtualMachineEvidence& fact : evidence) {
+    const auto section = report.get_child_optional(ptree::path_type("Report/" + fact.section, '/'));
+    if (!section) continue;
+    for (const auto& [name, instance] : *section) {
+      if (name != "<xmlattr>" && holds(text(instance, fact.property), fact)) {
+        return fact.hypervisor;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+bool knownToHaveVirtualisation(const std::string& processorName, const ProcessorRules& rules) {
+  const std::string lower = boost::algorithm::to_lower_copy(processorName);
+  for (const std::string& part : rules.virtualisationKnown) {
+    if (lower.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Why a processor lacks hardware virtualisation, in the terms of what the user can do about it.
+std::string noVirtualisationNote(const std::string& processorName,
+                                 const std::optional<std::string>& hypervisor,
+                                 const ProcessorRules& rules) {
+  if (hypervisor && !rules.virtualMachineNote.empty()) {
+    return replaced(rules.virtualMachineNote, "{hypervisor}", *hypervisor);
+  }
+  if (knownToHaveVirtualisation(processorName, rules) && !rules.virtualisationOffNote.empty()) {
+    return rules.virtualisationOffNote;
+  }
+  return rules.noVirtualisationNote;
+}
+
+DeviceVerdict judgeProcessor(const ptree& cpu, const ProcessorRules& rules,
+                             const std::optional<std::string>& hypervisor) {
   DeviceVerdict device = describe(cpu, "Name", "Caption", "Processor");
   const auto width = number(text(cpu, "CpuWidth"));
   const std::string virtualisation = text(cpu, "VmxSupport");
@@ -58,12 +106,19 @@ DeviceVerdict judgeProcessor(const ptree& cpu, const ProcessorRules& rules) {
     device.note = rules.tooNarrowNote;
   } else if (rules.virtualisationRequired && virtualisation == "0") {
     device.verdict = Verdict::notCompatible;
-    device.note = rules.noVirtualisationNote;
+    device.note = noVirtualisationNote(device.description, hypervisor, rules);
   } else if (!width || !virtualisationKnown) {
     device.verdict = Verdict::undetermined;
     device.note = rules.notReportedNote;
   }
   return device;
+}
+
+// KiB as GB with one decimal, "3.9 GB".
+std::string gigabytes(std::uint64_t kb) {
+  constexpr std::uint64_t kKbPerGb = 1024 * 1024;
+  const std::uint64_t tenths = (kb * 10 + kKbPerGb / 2) / kKbPerGb;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
 }
 
 DeviceVerdict judgeMemory(const ptree* operatingSystem, const MemoryRules& rules) {
@@ -80,23 +135,35 @@ DeviceVerdict judgeMemory(const ptree* operatingSystem, const MemoryRules& rules
   device.caption = std::to_string(*size / 1024) + " MB";
   if (*size < rules.requiredKb) {
     device.verdict = Verdict::notCompatible;
-    device.note = rules.belowRequiredNote;
+    device.note = replaced(rules.belowRequiredNote, "{installed}", gigabytes(*size));
   } else if (*size < rules.recommendedKb) {
     device.verdict = Verdict::compatibleWithRemark;
-    device.note = rules.belowRecommendedNote;
+    device.note = replaced(rules.belowRecommendedNote, "{installed}", gigabytes(*size));
   }
   return device;
 }
 
-// Display, network and audio devices: judged by the PCI vendor; USB devices are passed through.
+bool isSoftware(const std::string& instanceId, const SoftwareDevices& software) {
+  const std::string upper = boost::algorithm::to_upper_copy(instanceId);
+  for (const std::string& prefix : software.instanceIdPrefixes) {
+    if (boost::algorithm::starts_with(upper, prefix)) return true;
+  }
+  return false;
+}
+
+// Display, network and audio devices: judged by the PCI vendor; USB devices are passed through,
+// software is listed and not judged.
 DeviceVerdict judgeByVendor(const ptree& instance, const std::string& descriptionKey,
                             const std::string& type, const DeviceClassRules& rules,
-                            const DeviceNotes& notes) {
+                            const DeviceNotes& notes, const SoftwareDevices& software) {
   DeviceVerdict device = describe(instance, descriptionKey, "Name", type);
   if (device.description.empty()) device.description = text(instance, "Name");
   const std::string deviceId = text(instance, "PNPDeviceID");
   const std::string vendor = boost::algorithm::to_lower_copy(text(instance, "Vendor_Id"));
-  if (boost::algorithm::starts_with(deviceId, "USB\\")) {
+  if (isSoftware(deviceId, software)) {
+    device.judged = false;
+    device.note = software.note;
+  } else if (boost::algorithm::starts_with(deviceId, "USB\\")) {
     device.note = notes.usb;
   } else if (vendor.empty()) {
     device.verdict = Verdict::undetermined;
@@ -104,10 +171,10 @@ DeviceVerdict judgeByVendor(const ptree& instance, const std::string& descriptio
   } else if (rules.supportedVendors.count(vendor) == 0) {
     device.verdict = Verdict::undetermined;
     const std::string vendorName = text(instance, "Vendor_Name");
-    device.note = boost::algorithm::replace_all_copy(
-        boost::algorithm::replace_all_copy(notes.untestedVendor, "{vendor}",
-                                           vendorName.empty() ? vendor : vendorName),
-        "{id}", vendor);
+    device.note = replaced(replaced(replaced(notes.untestedVendor, "{vendor}",
+                                             vendorName.empty() ? vendor : vendorName),
+                                    "{id}", vendor),
+                           "{device}", device.description);
   }
   return device;
 }
@@ -139,12 +206,20 @@ SubCategoryVerdict subCategory(const std::string& tag, const std::string& displa
   return result;
 }
 
+// A category takes the worst verdict of its hardware; one with none says so in its wording,
+// `nothingToJudge`.
 CategoryVerdict category(const std::string& tag, const std::string& displayName,
-                         std::vector<SubCategoryVerdict> subCategories) {
-  CategoryVerdict result{tag, displayName, Verdict::compatible, std::move(subCategories)};
+                         std::vector<SubCategoryVerdict> subCategories,
+                         const std::string& nothingToJudge = "") {
+  CategoryVerdict result{tag, displayName, Verdict::compatible, "", std::move(subCategories)};
+  bool judged = false;
   for (const auto& sub : result.subCategories) {
-    for (const auto& device : sub.devices) result.verdict = worse(result.verdict, device.verdict);
+    for (const auto& device : sub.devices) {
+      result.verdict = worse(result.verdict, device.verdict);
+      judged = judged || device.judged;
+    }
   }
+  if (!judged) result.wording = nothingToJudge;
   return result;
 }
 
@@ -152,18 +227,20 @@ void appendName(std::string& list, const std::string& name) {
   list += (list.empty() ? "" : ", ") + name;
 }
 
+// The note names the categories that decided the overall verdict.
 std::string overallNote(const CompatibilityAssessment& assessment, const OverallNotes& notes) {
   std::string refused;
   std::string open;
+  std::string remarked;
   for (const auto& c : assessment.categories) {
     if (c.verdict == Verdict::notCompatible) appendName(refused, c.displayName);
     if (c.verdict == Verdict::undetermined) appendName(open, c.displayName);
+    if (c.verdict == Verdict::compatibleWithRemark) appendName(remarked, c.displayName);
   }
-  if (!refused.empty()) {
-    return boost::algorithm::replace_all_copy(notes.notCompatible, "{categories}", refused);
-  }
-  if (!open.empty()) {
-    return boost::algorithm::replace_all_copy(notes.undetermined, "{categories}", open);
+  if (!refused.empty()) return replaced(notes.notCompatible, "{categories}", refused);
+  if (!open.empty()) return replaced(notes.undetermined, "{categories}", open);
+  if (!remarked.empty() && !notes.compatibleWithNotes.empty()) {
+    return replaced(notes.compatibleWithNotes, "{categories}", remarked);
   }
   return notes.compatible;
 }
@@ -176,11 +253,13 @@ CompatibilityAssessment assessReport(const ptree& report, const CompatibilityRul
   assessment.links = rules.links;
   const auto processors = instances(report, "CPU_Information", "CPU");
   const auto systems = instances(report, "OperatingSystem_Information", "OperatingSystem");
+  const auto hypervisor = hypervisorOf(report, rules.virtualMachine);
 
-  CategoryVerdict cpu = category(
-      "CPU", "Processor",
-      {subCategory("Processor", "Processors", processors,
-                   [&](const ptree& cpu) { return judgeProcessor(cpu, rules.processor); })});
+  CategoryVerdict cpu =
+      category("CPU", "Processor",
+               {subCategory("Processor", "Processors", processors, [&](const ptree& cpu) {
+                 return judgeProcessor(cpu, rules.processor, hypervisor);
+               })});
   if (processors.empty()) cpu.verdict = Verdict::undetermined;
   assessment.categories.push_back(std::move(cpu));
 
@@ -196,8 +275,9 @@ CompatibilityAssessment assessReport(const ptree& report, const CompatibilityRul
                             instances(report, "VideoController_Information", "VideoController"),
                             [&](const ptree& video) {
                               return judgeByVendor(video, "Description", "Video", rules.video,
-                                                   rules.deviceNotes);
-                            })}));
+                                                   rules.deviceNotes, rules.software);
+                            })},
+               rules.software.nothingToJudge));
 
   assessment.categories.push_back(category(
       "Network", "Network",
@@ -205,18 +285,21 @@ CompatibilityAssessment assessReport(const ptree& report, const CompatibilityRul
                    instances(report, "NetworkAdapter_Information", "NetworkAdapter"),
                    [&](const ptree& adapter) {
                      return judgeByVendor(adapter, "Description", text(adapter, "AdapterType"),
-                                          rules.network, rules.deviceNotes);
-                   })}));
+                                          rules.network, rules.deviceNotes, rules.software);
+                   })},
+      rules.software.nothingToJudge));
 
-  assessment.categories.push_back(category(
-      "Other", "Other devices",
-      {subCategory(
-           "Audio", "Audio devices", instances(report, "AudioDevice_Information", "AudioDevice"),
-           [&](const ptree& audio) {
-             return judgeByVendor(audio, "ProductName", "Audio", rules.audio, rules.deviceNotes);
-           }),
-       subCategory("Disk", "Drives", instances(report, "Disk_Information", "Drive"),
-                   [&](const ptree& drive) { return judgeDisk(drive, rules.drives); })}));
+  assessment.categories.push_back(
+      category("Other", "Other devices",
+               {subCategory("Audio", "Audio devices",
+                            instances(report, "AudioDevice_Information", "AudioDevice"),
+                            [&](const ptree& audio) {
+                              return judgeByVendor(audio, "ProductName", "Audio", rules.audio,
+                                                   rules.deviceNotes, rules.software);
+                            }),
+                subCategory("Disk", "Drives", instances(report, "Disk_Information", "Drive"),
+                            [&](const ptree& drive) { return judgeDisk(drive, rules.drives); })},
+               rules.software.nothingToJudge));
 
   for (const auto& c : assessment.categories) {
     assessment.overall = worse(assessment.overall, c.verdict);

@@ -14,6 +14,7 @@ struct DeviceVerdict {
   std::string type;
   Verdict verdict = Verdict::compatible;
   std::string note;
+  bool judged = true;  // false for software, which is listed but not judged
 };
 
 struct SubCategoryVerdict {
@@ -26,6 +27,7 @@ struct CategoryVerdict {
   std::string tag;  // element name, e.g. "Display"
   std::string displayName;
   Verdict verdict = Verdict::compatible;
+  std::string wording;  // shown with the verdict; empty: the verdict's own text
   std::vector<SubCategoryVerdict> subCategories;
 };
 

@@ -12,19 +12,45 @@
 // bundled with the checker from that of rules an admin wrote.
 struct RulesIdentity {
   std::string name;     // "Veltrane bundled rules"
-  std::string version;  // "1.0"
-  std::string date;     // "2026-12-18"
+  std::string version;  // "1.1"
+  std::string date;     // "2027-01-04"
 };
 
+// A processor without hardware virtualisation is told why: the machine is a virtual machine, the
+// processor is of a kind known to have it (so the firmware, or a hypervisor, keeps it off), or
+// the processor cannot have it. An empty note falls back to `noVirtualisationNote`.
 struct ProcessorRules {
   unsigned requiredWidth = 64;  // bits
   bool virtualisationRequired = true;
+  std::vector<std::string> virtualisationKnown;  // parts of processor names, lower-case
   std::string tooNarrowNote;
   std::string noVirtualisationNote;
+  std::string virtualisationOffNote;
+  std::string virtualMachineNote;  // "{hypervisor}" stands for what the evidence names
   std::string notReportedNote;
 };
 
-// Sizes in KiB, as the report's TotalVisibleMemorySize gives them.
+// A fact of the report that shows the machine to be a virtual machine: the value of `property`
+// in an instance of `section` is `text` (`whole`) or holds it, in any case.
+struct VirtualMachineEvidence {
+  std::string section;
+  std::string property;
+  std::string text;  // lower-case
+  bool whole = false;
+  std::string hypervisor;  // e.g. "QEMU/KVM"
+};
+
+// Devices that are software, not hardware (WAN miniports, virtual switches, Linux bridges): they
+// are listed with `note`, never judged; a category with no hardware left to judge shows
+// `nothingToJudge` as its wording.
+struct SoftwareDevices {
+  std::vector<std::string> instanceIdPrefixes;  // upper-case, e.g. "ROOT\\"
+  std::string note;
+  std::string nothingToJudge;
+};
+
+// Sizes in KiB, as the report's TotalVisibleMemorySize gives them; in the notes "{installed}"
+// stands for the visible size in GB.
 struct MemoryRules {
   std::uint64_t requiredKb = 0;
   std::uint64_t recommendedKb = 0;
@@ -41,7 +67,9 @@ struct DeviceClassRules {
 struct DeviceNotes {
   std::string usb;
   std::string noVendor;
-  std::string untestedVendor;  // "{vendor}" and "{id}" stand for the vendor's name and id
+  // "{vendor}", "{id}" and "{device}" stand for the vendor's name, its id and the device's
+  // description.
+  std::string untestedVendor;
 };
 
 struct DriveOutcome {
@@ -60,6 +88,7 @@ struct DriveRules {
 struct OverallNotes {
   std::string notCompatible;
   std::string undetermined;
+  std::string compatibleWithNotes;  // empty: `compatible`
   std::string compatible;
 };
 
@@ -77,6 +106,8 @@ struct CompatibilityRules {
   DeviceClassRules network;
   DeviceClassRules audio;
   DeviceNotes deviceNotes;
+  SoftwareDevices software;
+  std::vector<VirtualMachineEvidence> virtualMachine;
   DriveRules drives;
   OverallNotes overall;
   std::vector<RulesLink> links;

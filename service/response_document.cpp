@@ -9,8 +9,8 @@ namespace {
 
 using boost::property_tree::ptree;
 
-ptree compatibility(Verdict verdict) {
-  ptree element(verdictText(verdict));
+ptree compatibility(Verdict verdict, const std::string& wording = "") {
+  ptree element(wording.empty() ? verdictText(verdict) : wording);
   element.put("<xmlattr>.status", statusWord(verdict));
   return element;
 }
@@ -27,7 +27,7 @@ ptree deviceElement(const DeviceVerdict& device) {
 
 ptree categoryElement(const CategoryVerdict& category) {
   ptree element;
-  element.add_child("TavloCompatibility", compatibility(category.verdict));
+  element.add_child("TavloCompatibility", compatibility(category.verdict, category.wording));
   element.put("DisplayName", category.displayName);
   for (const auto& sub : category.subCategories) {
     ptree subElement;

@@ -140,25 +140,44 @@ class RulesReader {
     return collapsedWhiteSpace(content ? reinterpret_cast<const char*>(content.get()) : "");
   }
 
-  // The notes of `element`, <note case="...">, each of `cases` exactly once.
-  std::map<std::string, std::string> notes(const xmlNode* element,
-                                           std::initializer_list<const char*> cases) const {
+  // The notes among `noteElements` (<note case="..."> children of `element`): each of `required`
+  // exactly once, each of `optional` at most once.
+  std::map<std::string, std::string> notesAmong(
+      const xmlNode* element, const std::vector<const xmlNode*>& noteElements,
+      std::initializer_list<const char*> required,
+      std::initializer_list<const char*> optional = {}) const {
     std::map<std::string, std::string> found;
-    for (const xmlNode* note : children(element)) {
+    for (const xmlNode* note : noteElements) {
       expectName(note, "note");
       expectAttributes(note, {"case"});
       const std::string which = attribute(note, "case");
       bool known = false;
-      for (const char* candidate : cases) known = known || which == candidate;
+      for (const char* candidate : required) known = known || which == candidate;
+      for (const char* candidate : optional) known = known || which == candidate;
       if (!known) fail(note, "<" + std::string(nameOf(element)) + "> has no note case " + which);
       if (!found.emplace(which, text(note)).second) fail(note, "a second note for " + which);
     }
-    for (const char* wanted : cases) {
+    for (const char* wanted : required) {
       if (found.count(wanted) == 0) {
         fail(element, "<" + std::string(nameOf(element)) + "> lacks the note for " + wanted);
       }
     }
     return found;
+  }
+
+  // The notes of an element that holds nothing else.
+  std::map<std::string, std::string> notes(const xmlNode* element,
+                                           std::initializer_list<const char*> required,
+                                           std::initializer_list<const char*> optional = {}) const {
+    return notesAmong(element, children(element), required, optional);
+  }
+
+  // An attribute that must not be empty.
+  std::string filledAttribute(const xmlNode* element, const char* name) const {
+    std::string value = attribute(element, name);
+    if (value.empty())
+      fail(element, "<" + std::string(nameOf(element)) + "> " + name + " is empty");
+    return value;
   }
 
   void expectName(const xmlNode* element, const char* name) const {
@@ -185,9 +204,26 @@ ProcessorRules readProcessor(const RulesReader& reader, const xmlNode* element) 
                 "virtualisation \"" + virtualisation + "\" is neither required nor optional");
   }
   rules.virtualisationRequired = virtualisation == "required";
-  auto notes = reader.notes(element, {"too-narrow", "no-virtualisation", "not-reported"});
+  std::vector<const xmlNode*> noteElements;
+  for (const xmlNode* child : reader.children(element)) {
+    const std::string name = nameOf(child);
+    if (name == "note") {
+      noteElements.push_back(child);
+    } else if (name == "virtualisation-known") {
+      reader.expectAttributes(child, {"name-contains"});
+      rules.virtualisationKnown.push_back(
+          boost::algorithm::to_lower_copy(reader.filledAttribute(child, "name-contains")));
+    } else {
+      reader.fail(child, "<processor> holds <note> and <virtualisation-known>, not <" + name + ">");
+    }
+  }
+  auto notes =
+      reader.notesAmong(element, noteElements, {"too-narrow", "no-virtualisation", "not-reported"},
+                        {"virtualisation-off", "virtual-machine"});
   rules.tooNarrowNote = notes["too-narrow"];
   rules.noVirtualisationNote = notes["no-virtualisation"];
+  rules.virtualisationOffNote = notes["virtualisation-off"];
+  rules.virtualMachineNote = notes["virtual-machine"];
   rules.notReportedNote = notes["not-reported"];
   return rules;
 }
@@ -267,6 +303,50 @@ std::vector<RulesLink> readLinks(const RulesReader& reader, const xmlNode* eleme
   return links;
 }
 
+SoftwareDevices readSoftware(const RulesReader& reader, const xmlNode* element) {
+  reader.expectAttributes(element, {});
+  SoftwareDevices software;
+  std::vector<const xmlNode*> noteElements;
+  for (const xmlNode* child : reader.children(element)) {
+    const std::string name = nameOf(child);
+    if (name == "note") {
+      noteElements.push_back(child);
+    } else if (name == "instance-id") {
+      reader.expectAttributes(child, {"prefix"});
+      software.instanceIdPrefixes.push_back(
+          boost::algorithm::to_upper_copy(reader.filledAttribute(child, "prefix")));
+    } else {
+      reader.fail(child, "<software> holds <instance-id> and <note>, not <" + name + ">");
+    }
+  }
+  auto notes = reader.notesAmong(element, noteElements, {"device", "nothing-to-judge"});
+  software.note = notes["device"];
+  software.nothingToJudge = notes["nothing-to-judge"];
+  return software;
+}
+
+std::vector<VirtualMachineEvidence> readVirtualMachine(const RulesReader& reader,
+                                                       const xmlNode* element) {
+  reader.expectAttributes(element, {});
+  std::vector<VirtualMachineEvidence> evidence;
+  for (const xmlNode* child : reader.children(element)) {
+    reader.expectName(child, "evidence");
+    reader.expectAttributes(child, {"section", "property", "contains", "is", "hypervisor"});
+    const auto contains = reader.optionalAttribute(child, "contains");
+    const auto is = reader.optionalAttribute(child, "is");
+    if (contains.has_value() == is.has_value()) {
+      reader.fail(child, "<evidence> needs either contains or is");
+    }
+    const std::string text = contains ? *contains : *is;
+    if (text.empty()) reader.fail(child, "<evidence> has nothing to look for");
+    evidence.push_back({reader.filledAttribute(child, "section"),
+                        reader.filledAttribute(child, "property"),
+                        boost::algorithm::to_lower_copy(text), is.has_value(),
+                        reader.filledAttribute(child, "hypervisor")});
+  }
+  return evidence;
+}
+
 CompatibilityRules readRules(const RulesReader& reader, const xmlNode* root) {
   reader.expectName(root, "compatibility-rules");
   reader.expectAttributes(root, {"format"});
@@ -299,12 +379,18 @@ CompatibilityRules readRules(const RulesReader& reader, const xmlNode* root) {
       reader.expectAttributes(child, {});
       auto notes = reader.notes(child, {"usb", "no-vendor", "untested-vendor"});
       rules.deviceNotes = {notes["usb"], notes["no-vendor"], notes["untested-vendor"]};
+    } else if (name == "software") {
+      rules.software = readSoftware(reader, child);
+    } else if (name == "virtual-machine") {
+      rules.virtualMachine = readVirtualMachine(reader, child);
     } else if (name == "drives") {
       rules.drives = readDrives(reader, child);
     } else if (name == "overall") {
       reader.expectAttributes(child, {});
-      auto notes = reader.notes(child, {"not-compatible", "undetermined", "compatible"});
-      rules.overall = {notes["not-compatible"], notes["undetermined"], notes["compatible"]};
+      auto notes = reader.notes(child, {"not-compatible", "undetermined", "compatible"},
+                                {"compatible-with-notes"});
+      rules.overall = {notes["not-compatible"], notes["undetermined"],
+                       notes["compatible-with-notes"], notes["compatible"]};
     } else if (name == "links") {
       rules.links = readLinks(reader, child);
     } else if (name.rfind("devices ", 0) == 0) {

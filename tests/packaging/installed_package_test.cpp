@@ -178,7 +178,7 @@ TEST_F(InstalledPackageTest, TheServiceJudgesByTheRulesInstalledBesideIt) {
         runProgram(bin / "veltrane-compatibility-server", {"--check-rules"}, "/");
 
     EXPECT_EQ(check.exitStatus, 0) << describe(check);
-    EXPECT_EQ(check.out, "Rules: Veltrane bundled rules 1.0 of 2026-12-18 from " +
+    EXPECT_EQ(check.out, "Rules: Veltrane bundled rules 1.1 of 2027-01-04 from " +
                              fs::path(rules.string()).lexically_normal().string() + "\n");
   }
   TemporaryDirectory control;

@@ -31,7 +31,7 @@ const std::string kSalesforceRefusal =
     "exist.]\n";
 const std::string kServerUnreachable =
     "Veltrane Platform Check : Veltrane Enterprise Check server can not be reached at this time";
-const std::string kJudgedByTheBundledRules = "Judged by Veltrane bundled rules 1.0 of 2026-12-18.";
+const std::string kJudgedByTheBundledRules = "Judged by Veltrane bundled rules 1.1 of 2027-01-04.";
 const std::string kTitle = "Veltrane Platform Check";
 constexpr int kMainWindowWidth = 859;
 constexpr int kMainWindowHeight = 515;

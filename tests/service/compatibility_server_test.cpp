@@ -87,15 +87,15 @@ TEST_F(CompatibilityServerTest, AnswersAReportWithItsCompatibilityResponse) {
   EXPECT_EQ(response.get_child("TavloReadyReport.Links").count("Link"), 3u);
   // The rules that judged, for people and for programs.
   EXPECT_EQ(response.get<std::string>("TavloReadyReport.Overall.Note"),
-            "Please check with support: Memory, Network. Judged by Veltrane bundled rules 1.0 of "
-            "2026-12-18.");
+            "Please check with support: Memory, Network. Judged by Veltrane bundled rules 1.1 of "
+            "2027-01-04.");
   EXPECT_EQ(response.get<std::string>("TavloReadyReport.Rules"), "Veltrane bundled rules");
-  EXPECT_EQ(response.get<std::string>("TavloReadyReport.Rules.<xmlattr>.version"), "1.0");
-  EXPECT_EQ(response.get<std::string>("TavloReadyReport.Rules.<xmlattr>.date"), "2026-12-18");
+  EXPECT_EQ(response.get<std::string>("TavloReadyReport.Rules.<xmlattr>.version"), "1.1");
+  EXPECT_EQ(response.get<std::string>("TavloReadyReport.Rules.<xmlattr>.date"), "2027-01-04");
 }
 
-// The answers the bundled rules gave to the recorded machines' reports when they were written into
-// the program; moving the rules into a file must not change a byte of them.
+// The answers the bundled rules give to the recorded machines' reports, held byte for byte; a
+// change of the rules renews them, each change reviewed.
 TEST_F(CompatibilityServerTest, RecordedReportsGetTheirRecordedAnswers) {
   for (const char* machine : {"desktop", "failing_machine", "virtual_machine"}) {
     SCOPED_TRACE(machine);

@@ -31,7 +31,7 @@ const std::string kPackagedRules = contentOf(RVB_DEFAULT_RULES_FILE);
 const std::string kReport = contentOf(std::string(RVB_TEST_DATA) + "/reports/desktop.xml");
 
 std::string rulesOfVersion(const std::string& version) {
-  return boost::algorithm::replace_first_copy(kPackagedRules, "version=\"1.0\" date",
+  return boost::algorithm::replace_first_copy(kPackagedRules, "version=\"1.1\" date",
                                               "version=\"" + version + "\" date");
 }
 
@@ -50,25 +50,25 @@ TEST(ServiceProgram, HangupReadsTheRulesAgainAndKeepsThemWhenTheNewFileIsBroken)
   const auto rules = folder.writeFile("rules.xml", rulesOfVersion("2.0"));
   ServiceProgram service({"--rules", rules.string()}, folder.path());
   ASSERT_NE(service.port(), 0) << service.errors();
-  EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 2.0 of 2026-12-18.");
+  EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 2.0 of 2027-01-04.");
 
   folder.writeFile("rules.xml", rulesOfVersion("2.1"));
   service.sendSignal(SIGHUP);
   const auto reloaded = service.waitForOutput("Rules reloaded: Veltrane bundled rules 2.1");
   ASSERT_TRUE(reloaded) << service.output();
-  EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 2.1 of 2026-12-18.");
+  EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 2.1 of 2027-01-04.");
 
   folder.writeFile("rules.xml", boost::algorithm::replace_first_copy(
                                     rulesOfVersion("2.2"), "verdict=\"next\"", "verdict=\"soon\""));
   service.sendSignal(SIGHUP);
   ASSERT_TRUE(service.waitForOutput(
-      "Rules not reloaded, Veltrane bundled rules 2.1 of 2026-12-18 stay in force: " +
+      "Rules not reloaded, Veltrane bundled rules 2.1 of 2027-01-04 stay in force: " +
           rules.string() + ":",
       *reloaded))
       << service.output();
   EXPECT_NE(service.output().find("verdict \"soon\" is not one of yes, next, unknown, no"),
             std::string::npos);
-  EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 2.1 of 2026-12-18.");
+  EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 2.1 of 2027-01-04.");
 }
 
 TEST(ServiceProgram, RulesThatCannotBeUsedStopTheStart) {
@@ -100,7 +100,7 @@ TEST(ServiceProgram, CheckRulesSaysWhichRulesAFileHoldsAndStops) {
       {"good file",
        {"--check-rules", "--rules", good.string()},
        0,
-       "Rules: Veltrane bundled rules 4.2 of 2026-12-18 from " + good.string() + "\n",
+       "Rules: Veltrane bundled rules 4.2 of 2027-01-04 from " + good.string() + "\n",
        ""},
       {"broken file",
        {"--check-rules", "--rules", broken.string()},
@@ -126,7 +126,7 @@ TEST(ServiceProgram, WithoutRulesNamedTheBuildFoldersCopyOfThePackagedRulesJudge
   ServiceProgram service({}, folder.path());
   ASSERT_NE(service.port(), 0) << service.errors();
 
-  EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 1.0 of 2026-12-18.");
+  EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 1.1 of 2027-01-04.");
 }
 
 // The pages show the whole fleet: a service that other machines reach must have a page token.
@@ -181,7 +181,7 @@ TEST(ServiceProgram, SubmitFromNamesTheNetworksReportsComeFrom) {
   }
   ServiceProgram service({"--submit-from", "192.0.2.0/24"}, folder.path());
   ASSERT_NE(service.port(), 0) << service.errors();
-  EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 1.0 of 2026-12-18.");
+  EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 1.1 of 2027-01-04.");
 }
 
 // Reports made to cost the service what no real report costs: each is refused, and the service

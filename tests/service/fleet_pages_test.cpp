@@ -90,7 +90,9 @@ TEST_P(FleetPagesTest, FiltersPickTheMachinesByVerdictAndCategory) {
       {"memory undetermined", "?verdict=unknown&category=Memory", 1},
       {"memory undetermined, in the older word", "?verdict=maybe&category=Memory", 1},
       {"memory anything but yes", "?category=Memory", 1},
-      {"network compatible", "?category=Network&verdict=yes", 2},
+      // The desktops' software adapters are not judged, so their network is compatible too.
+      {"network compatible", "?category=Network&verdict=yes", 4},
+      {"network anything but yes", "?category=Network", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,7 +149,8 @@ TEST_P(FleetPagesTest, PagesShowWhatCameFromAReportAsText) {
   EXPECT_NE(machine.body.find("<h1>Machine &lt;script&gt;alert(1)&lt;/script&gt;</h1>"),
             std::string::npos);
   // The rows of the latest answer, and the report that gave it.
-  EXPECT_NE(machine.body.find("Hardware virtualisation is required."), std::string::npos);
+  EXPECT_NE(machine.body.find("but it is switched off: enable Intel VT-x or AMD-V"),
+            std::string::npos);
   EXPECT_NE(machine.body.find("<h2>Reports</h2>"), std::string::npos);
   EXPECT_EQ(get("/machines/999999").status, 404u);
 }

@@ -72,7 +72,7 @@ TEST_P(ReportStoreTest, KeepsEachAnsweredReportWithItsAnswerIdentityAndVerdicts)
     EXPECT_EQ(single("SELECT account_name" + where), "Sample Customer Ltd");
     EXPECT_EQ(single("SELECT overall" + where), c.overall);
     EXPECT_EQ(single("SELECT cpu" + where), c.cpu);
-    EXPECT_EQ(single("SELECT rules_version" + where), "1.0");
+    EXPECT_EQ(single("SELECT rules_version" + where), "1.1");
     EXPECT_EQ(single("SELECT remote_address" + where), "127.0.0.1");
   }
   EXPECT_EQ(single("SELECT COUNT(*) FROM machines"), "3");

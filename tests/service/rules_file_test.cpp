@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/temporary_directory.h"
 #include "service/installed_rules.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -29,16 +29,30 @@ TEST(RulesFile, ThePackagedFileHoldsTheBundledRules) {
   const CompatibilityRules rules = readRulesFile(RVB_DEFAULT_RULES_FILE);
 
   EXPECT_EQ(rules.identity.name, "Veltrane bundled rules");
-  EXPECT_EQ(rules.identity.version, "1.0");
-  EXPECT_EQ(rules.identity.date, "2026-12-18");
+  EXPECT_EQ(rules.identity.version, "1.1");
+  EXPECT_EQ(rules.identity.date, "2027-01-04");
   EXPECT_EQ(rules.processor.requiredWidth, 64u);
   EXPECT_TRUE(rules.processor.virtualisationRequired);
   EXPECT_EQ(rules.memory.requiredKb, 1792u * 1024);
   EXPECT_EQ(rules.memory.recommendedKb, 3584u * 1024);
   for (const DeviceClassRules* devices : {&rules.video, &rules.network, &rules.audio}) {
-    EXPECT_EQ(devices->supportedVendors.size(), 10u);
+    EXPECT_EQ(devices->supportedVendors.size(), 12u);
     EXPECT_EQ(devices->supportedVendors.count("10de"), 1u);
   }
+  EXPECT_EQ(rules.processor.virtualisationKnown.size(), 6u);
+  EXPECT_EQ(rules.processor.virtualisationKnown[0], "core(tm) i");
+  EXPECT_FALSE(rules.processor.virtualisationOffNote.empty());
+  EXPECT_NE(rules.processor.virtualMachineNote.find("{hypervisor}"), std::string::npos);
+  EXPECT_EQ(rules.software.instanceIdPrefixes,
+            (std::vector<std::string>{"ROOT\\", "SWD\\", "SW\\", "UMB\\", "BTH\\", "{"}));
+  EXPECT_EQ(rules.software.note, "Software, not hardware: not judged.");
+  ASSERT_EQ(rules.virtualMachine.size(), 23u);
+  EXPECT_EQ(rules.virtualMachine[0].section, "ComputerSystem_Information");
+  EXPECT_EQ(rules.virtualMachine[0].text, "qemu");
+  EXPECT_FALSE(rules.virtualMachine[0].whole);
+  EXPECT_TRUE(rules.virtualMachine.back().whole);
+  EXPECT_EQ(rules.virtualMachine.back().hypervisor, "VirtualBox");
+  EXPECT_FALSE(rules.overall.compatibleWithNotes.empty());
   EXPECT_EQ(rules.drives.buses.size(), 4u);
   EXPECT_EQ(rules.drives.driveTypes.size(), 3u);
   EXPECT_EQ(rules.drives.otherwise.verdict, Verdict::undetermined);
@@ -83,13 +97,30 @@ TEST(RulesFile, AFileThatCannotBeUsedIsRefusedWithFileLineAndReason) {
        "verdict \"maybe\" is not one of yes, next, unknown, no"},
       {"vendor id too long", "<vendor id=\"15ad\"/>", "<vendor id=\"15adf\"/>", "15adf",
        "vendor id \"15adf\" is not four hexadecimal digits"},
-      {"note missing", "<note case=\"not-reported\">The memory size was not reported.</note>", "",
-       "<memory required-kb", "<memory> lacks the note for not-reported"},
+      {"note missing",
+       "<note case=\"not-reported\">The report does not give the memory size: run the check\n"
+       "      again.</note>",
+       "", "<memory required-kb", "<memory> lacks the note for not-reported"},
       {"identity missing",
-       "<identity name=\"Veltrane bundled rules\" version=\"1.0\" date=\"2026-12-18\"/>", "",
+       "<identity name=\"Veltrane bundled rules\" version=\"1.1\" date=\"2027-01-04\"/>", "",
        "<compatibility-rules format", "the rules lack <identity>"},
-      {"identity without date", " date=\"2026-12-18\"", "", "<identity name",
+      {"identity without date", " date=\"2027-01-04\"", "", "<identity name",
        "<identity> needs the attribute date"},
+      {"unknown element in processor", "<virtualisation-known name-contains=\"Xeon\"/>",
+       "<virtualisation name-contains=\"Xeon\"/>", "",
+       "<processor> holds <note> and <virtualisation-known>, not <virtualisation>"},
+      {"empty processor name part", "name-contains=\"Xeon\"", "name-contains=\"\"", "",
+       "<virtualisation-known> name-contains is empty"},
+      {"empty software prefix", "prefix=\"UMB\\\"", "prefix=\"\"", "",
+       "<instance-id> prefix is empty"},
+      {"software note missing",
+       "<note case=\"nothing-to-judge\">Compatible: no hardware to judge</note>", "", "<software>",
+       "<software> lacks the note for nothing-to-judge"},
+      {"evidence with two tests", "contains=\"Nutanix\"", "contains=\"Nutanix\" is=\"AHV\"",
+       "hypervisor=\"Nutanix AHV\"", "<evidence> needs either contains or is"},
+      {"evidence naming no hypervisor",
+       "contains=\"Nutanix\"\n              hypervisor=\"Nutanix AHV\"/>", "contains=\"Nutanix\"/>",
+       "contains=\"Nutanix\"/>", "<evidence> needs the attribute hypervisor"},
       {"a category twice", "<devices class=\"audio\">", "<devices class=\"network\">", "",
        "a second <devices class=network>"},
   };
@@ -111,6 +142,21 @@ TEST(RulesFile, AFileThatCannotBeUsedIsRefusedWithFileLineAndReason) {
                     ": " + c.reason);
     }
   }
+}
+
+// A rules file written for the service before it knew software, virtual machines and the notes
+// that say why is read as before, and judges as before.
+TEST(RulesFile, AFileWithoutTheLaterElementsStillReads) {
+  const CompatibilityRules rules =
+      readRulesFile(std::string(RVB_TEST_DATA) + "/rules-1.0/compatibility-rules.xml");
+
+  EXPECT_EQ(rules.identity.version, "1.0");
+  EXPECT_TRUE(rules.processor.virtualisationKnown.empty());
+  EXPECT_TRUE(rules.processor.virtualisationOffNote.empty());
+  EXPECT_TRUE(rules.processor.virtualMachineNote.empty());
+  EXPECT_TRUE(rules.software.instanceIdPrefixes.empty());
+  EXPECT_TRUE(rules.virtualMachine.empty());
+  EXPECT_TRUE(rules.overall.compatibleWithNotes.empty());
 }
 
 TEST(RulesFile, AFileThatCannotBeReadIsRefusedWithItsName) {
