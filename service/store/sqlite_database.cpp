@@ -15,7 +15,7 @@ struct StatementRelease {
 
 class SqliteDatabase : public Database {
  public:
-  explicit SqliteDatabase(const std::filesystem::path& file) {
+  explicit SqliteDatabase(const std::filesystem::path& file) : file_(file) {
     sqlite3* opened = nullptr;
     const int status = sqlite3_open_v2(
         file.c_str(), &opened,
@@ -53,7 +53,11 @@ class SqliteDatabase : public Database {
     }
   }
 
+  // BEGIN IMMEDIATE already keeps every other writer out until the commit.
+  void lockUntilCommit(const std::string&) override {}
+
   const char* engine() const override { return "SQLite"; }
+  std::string location() const override { return file_.string(); }
   const char* generatedKeyType() const override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
   const char* bytesType() const override { return "BLOB"; }
 
@@ -119,6 +123,7 @@ class SqliteDatabase : public Database {
     sqlite3_clear_bindings(statement);
   }
 
+  std::filesystem::path file_;
   std::unique_ptr<sqlite3, ConnectionRelease> connection_;
   std::map<std::string, std::unique_ptr<sqlite3_stmt, StatementRelease>> statements_;
 };
