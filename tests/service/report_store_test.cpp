@@ -17,6 +17,7 @@
 #include "tests/service/store_engines.h"
 #include "tests/support/http_exchange.h"
 #include "tests/support/running_compatibility_server.h"
+#include "tests/support/submission_load.h"
 
 namespace {
 
@@ -151,9 +152,7 @@ TEST_P(ReportStoreTest, TheSchemaIsMigratedOnceAndANewerOneIsRefused) {
 TEST_P(ReportStoreTest, RunsWithAndWithoutTheFirmwaresIdentityMeetInOneMachine) {
   using boost::algorithm::replace_all_copy;
   const std::string root = recordedReport("failing_machine");
-  const std::string user = replace_all_copy(
-      replace_all_copy(root, "<UUID>3A1C5E7F-9B2D-4F60-8E1A-2C3B4D5E6F70</UUID>", "<UUID/>"),
-      "<IdentifyingNumber>MXL0123ABC</IdentifyingNumber>", "<IdentifyingNumber/>");
+  const std::string user = userRunOf(root);
   const std::string userInLowerCase = replace_all_copy(user, ">OFFICE-PC<", ">office-pc<");
   const std::string namesakeUser = replace_all_copy(user, "00:1F:C6:5A:3B:2C", "00:1F:C6:77:77:77");
   const std::string otherBoard = replace_all_copy(root, "3A1C5E7F-9B2D-4F60-8E1A-2C3B4D5E6F70",
@@ -161,8 +160,7 @@ TEST_P(ReportStoreTest, RunsWithAndWithoutTheFirmwaresIdentityMeetInOneMachine) 
   // The desktop has two adapters; the user ran it without its dock, so with one of them.
   const std::string docked = recordedReport("desktop");
   const std::string undockedUser = replace_all_copy(
-      replace_all_copy(docked, "<UUID>C8D3A1E0-5B2F-11E9-8A6B-2CFDA1B4E5F6</UUID>", "<UUID/>"),
-      "<MACAddress>5C:F3:70:8A:1B:2C</MACAddress>", "<MACAddress/>");
+      userRunOf(docked), "<MACAddress>5C:F3:70:8A:1B:2C</MACAddress>", "<MACAddress/>");
   const struct {
     const char* name;
     std::vector<const std::string*> reports;
