@@ -200,6 +200,51 @@ TEST_P(ReportStoreTest, RunsWithAndWithoutTheFirmwaresIdentityMeetInOneMachine) 
   }
 }
 
+// A database kept by a service of schema version 1, whose machines were known by a key alone: a
+// user's run of OFFICE-PC, kept by its host name and MAC address.
+void makeVersionOneDatabase(Database& database) {
+  const std::string key = database.generatedKeyType();
+  for (const std::string& statement : std::vector<std::string>{
+           "CREATE TABLE schema_migrations (version INTEGER NOT NULL PRIMARY KEY,"
+           " applied_at TEXT NOT NULL)",
+           "INSERT INTO schema_migrations (version, applied_at) VALUES (1, '2026-12-18')",
+           "CREATE TABLE machines (id " + key +
+               ", machine_key TEXT NOT NULL UNIQUE, latest_report_id BIGINT)",
+           "CREATE TABLE reports (id " + key +
+               ", machine_id BIGINT NOT NULL REFERENCES machines (id), received_at TEXT NOT NULL,"
+               " remote_address TEXT, uuid TEXT, serial TEXT, host_name TEXT, mac_addresses TEXT,"
+               " account_id TEXT, account_name TEXT, overall TEXT NOT NULL, cpu TEXT NOT NULL,"
+               " memory TEXT NOT NULL, display TEXT NOT NULL, network TEXT NOT NULL,"
+               " other TEXT NOT NULL, overall_note TEXT NOT NULL, rules_name TEXT NOT NULL,"
+               " rules_version TEXT NOT NULL, rules_date TEXT NOT NULL, report " +
+               database.bytesType() + " NOT NULL, answer TEXT NOT NULL)",
+           "CREATE INDEX reports_of_machine ON reports (machine_id, id)",
+           "INSERT INTO machines (machine_key, latest_report_id)"
+           " VALUES ('host=office-pc;mac=00:1F:C6:5A:3B:2C', 1)",
+           "INSERT INTO reports (machine_id, received_at, host_name, mac_addresses, overall, cpu,"
+           " memory, display, network, other, overall_note, rules_name, rules_version,"
+           " rules_date, report, answer) VALUES (1, '2026-12-18T10:22:33Z', 'OFFICE-PC',"
+           " '00:1F:C6:5A:3B:2C', 'no', 'no', 'yes', 'yes', 'yes', 'yes', '', 'rules', '1.0',"
+           " '2026-12-18', 'report', 'answer')",
+       }) {
+    database.execute(statement);
+  }
+}
+
+TEST_P(ReportStoreTest, ADatabaseOfTheFirstSchemaIsMigratedAndItsMachinesAreMetByLaterRuns) {
+  makeVersionOneDatabase(database());
+  ReportStore store(url_);
+  RunningCompatibilityServer server(keepingIn(&store));
+
+  ASSERT_EQ(submit(server, recordedReport("failing_machine")).status, 200u);
+
+  EXPECT_EQ(single("SELECT COUNT(*) FROM schema_migrations"),
+            std::to_string(currentSchemaVersion()));
+  EXPECT_EQ(single("SELECT COUNT(*) FROM machines"), "1");
+  EXPECT_EQ(single("SELECT COUNT(*) FROM reports WHERE machine_id = 1"), "2");
+  EXPECT_EQ(single("SELECT uuid FROM machines"), "3A1C5E7F-9B2D-4F60-8E1A-2C3B4D5E6F70");
+}
+
 // Services behind a load balancer start together on a database nobody has used yet.
 TEST_P(ReportStoreTest, FourServicesStartedTogetherOnAnEmptyDatabaseAllStart) {
   constexpr int kServices = 4;
