@@ -64,8 +64,8 @@ std::string machineOf(Database& database, const MachineIdentity& identity) {
     if (!known.empty()) {
       machine = *known[0].at(0);
     } else if ((machine = machineByHostAndAddress(database, identity, hostName, true))) {
-      // A run that could read the firmware's identity names the machine that runs without it
-      // knew only by its host name and MAC addresses.
+      // The first run that could read the firmware's identity: the machine that runs without it
+      // knew by host name and MAC addresses alone is known by it from now on.
       database.execute(
           "UPDATE machines SET machine_key = ?1, uuid = ?2, serial = ?3 WHERE id = ?4",
           {text(identity.key), nullOr(identity.uuid), nullOr(identity.serial), text(*machine)});

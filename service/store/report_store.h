@@ -31,7 +31,8 @@ class ReportStore {
   ReportStore& operator=(const ReportStore&) = delete;
 
   // Stores `record`; `done` runs on the writing thread once the record is committed, or once it
-  // is certain that nothing of it was.
+  // is certain that nothing of it was; at once on the caller's thread when the store refuses
+  // records (see stopRetrying).
   void keep(ReportRecord record, Completion done);
   // Runs `work` on the reading thread with its connection, or `failed` with the reason when no
   // connection can be had or `work` throws DatabaseError.
