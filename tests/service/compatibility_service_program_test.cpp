@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "assessment/submission_request.h"
-#include "tests/service/service_program.h"
 #include "tests/support/http_exchange.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/service/service_program.h"
 
 namespace {
 

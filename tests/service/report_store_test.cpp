@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "assessment/submission_request.h"
-#include "service/store/database_url.h"
-#include "service/store/schema.h"
-#include "tests/service/store_engines.h"
 #include "tests/support/http_exchange.h"
 #include "tests/support/running_compatibility_server.h"
 #include "tests/support/submission_load.h"
+#include "tests/service/store_engines.h"
+#include "service/store/database_url.h"
+#include "service/store/schema.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "service/installed_rules.h"
 #include "tests/support/temporary_directory.h"
+#include "service/installed_rules.h"
 
 namespace {
 
