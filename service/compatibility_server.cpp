@@ -9,7 +9,10 @@
 #include <string>
 
 #include <boost/algorithm/string/trim.hpp>
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/execution/outstanding_work.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/prefer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/read.hpp>
@@ -33,6 +36,7 @@ using boost::asio::ip::tcp;
 using boost::system::error_code;
 
 constexpr const char* kSubmissionPath = "/qdppost.php";
+constexpr const char* kHealthPath = "/health";
 constexpr const char* kServerVersion = "3.0.0";
 // Far above any client's major version, so the window asks for a newer client.
 constexpr const char* kUpgradeServerVersion = "99.0.0";
@@ -72,13 +76,31 @@ std::string utcNow() {
   return text;
 }
 
-// What a request gets: an answer at once, a report to keep before its answer goes out, or a page
-// to read from the store.
+// What a request gets: an answer at once, a report to keep before its answer goes out, a page
+// to read from the store, or a look whether the store answers.
 struct Outcome {
   Response response;
   std::optional<ReportRecord> toKeep;
   std::optional<PageRequest> page;
+  bool askStore = false;
 };
+
+// For a load balancer, open without a token since it tells nothing of the fleet: 200 while the
+// store answers.
+Outcome healthOutcome(const Request& request, const ServiceOptions& options) {
+  if (request.method() != http::verb::get) {
+    Response response = refusal(request, 405, "Only GET is accepted");
+    response.set(http::field::allow, "GET");
+    return {std::move(response), {}, {}};
+  }
+  if (options.store == nullptr) {
+    return {makeResponse(request, http::status::ok, "text/plain; charset=utf-8",
+                         "The service answers; it keeps no reports\n"),
+            {},
+            {}};
+  }
+  return {Response{}, {}, {}, true};
+}
 
 Outcome pageOutcome(const Request& request, const ServiceOptions& options) {
   auto page = pageRequestOf(std::string_view(request.target().data(), request.target().size()));
@@ -114,6 +136,7 @@ Outcome answer(const Request& request, const boost::asio::ip::address& sender,
                const ServiceOptions& options, const CompatibilityRules& rules) {
   const AnswerPolicy policy = options.policy;
   if (policy == AnswerPolicy::notFound) return {refusal(request, 404, "Not Found"), {}, {}};
+  if (request.target() == kHealthPath) return healthOutcome(request, options);
   if (request.target() != kSubmissionPath) return pageOutcome(request, options);
   if (request.method() != http::verb::post) {
     Response response = refusal(request, 405, "Only POST is accepted");
@@ -218,7 +241,16 @@ class Session : public std::enable_shared_from_this<Session> {
     Outcome outcome = answer(request, sender, options_, *rules_);
     response_ = std::move(outcome.response);
     line_ = line;
-    if (outcome.page) return readPage(*outcome.page);
+    if (outcome.page) {
+      return readFromStore(
+          [page = *outcome.page](Database& database) { return renderPage(database, page); });
+    }
+    if (outcome.askStore) {
+      return readFromStore([](Database& database) {
+        database.query("SELECT MAX(version) FROM schema_migrations");
+        return PageContent{200, "text/plain; charset=utf-8", "The service and its store answer\n"};
+      });
+    }
     if (!outcome.toKeep || options_.store == nullptr) return send();
     if (options_.store->waiting() >= options_.storeQueueLimit) {
       response_ = refusal(request, 503, "The service is busy; send the report again later");
@@ -228,31 +260,36 @@ class Session : public std::enable_shared_from_this<Session> {
     outcome.toKeep->receivedAt = utcNow();
     outcome.toKeep->remoteAddress = sender.to_string();
     options_.store->keep(
-        std::move(*outcome.toKeep),
-        [self = shared_from_this()](const std::optional<std::string>& failure) mutable {
-          auto executor = self->stream_.get_executor();
-          boost::asio::post(executor, [self = std::move(self), failure] { self->onKept(failure); });
+        std::move(*outcome.toKeep), [self = shared_from_this(), loop = loopAwaitingStore()](
+                                        const std::optional<std::string>& failure) mutable {
+          boost::asio::post(loop, [self = std::move(self), failure] { self->onKept(failure); });
         });
+  }
+
+  // The event loop, counting this session as work until the store's answer is back: a loop
+  // that ends once its exchanges have ended still answers every report the store holds.
+  boost::asio::any_io_executor loopAwaitingStore() {
+    return boost::asio::prefer(stream_.get_executor(),
+                               boost::asio::execution::outstanding_work.tracked);
   }
 
   // Pages are read on the store's reading thread, so a long export holds up no other client.
   // The session goes back to the event loop whole: the store's thread keeps no reference that
   // could make it the one to close the connection.
-  void readPage(const PageRequest& page) {
+  void readFromStore(std::function<PageContent(Database&)> render) {
     std::weak_ptr<Session> weak = shared_from_this();
+    auto loop = loopAwaitingStore();
     options_.store->read(
-        [self = shared_from_this(), page](Database& database) mutable {
-          PageContent content = renderPage(database, page);
-          auto executor = self->stream_.get_executor();
-          boost::asio::post(executor, [self = std::move(self), content = std::move(content)] {
+        [self = shared_from_this(), render = std::move(render), loop](Database& database) mutable {
+          PageContent content = render(database);
+          boost::asio::post(loop, [self = std::move(self), content = std::move(content)] {
             self->onPage(content);
           });
         },
-        [weak](const std::string& reason) {
+        [weak, loop](const std::string& reason) {
           auto self = weak.lock();
           if (!self) return;
-          auto executor = self->stream_.get_executor();
-          boost::asio::post(executor, [self = std::move(self), reason] {
+          boost::asio::post(loop, [self = std::move(self), reason] {
             self->note(self->line_ + "page not read: " + reason);
             self->onPage({503, "text/plain; charset=utf-8", "The reports cannot be read now\n"});
           });

@@ -11,6 +11,8 @@
 class InputCloseWatch {
  public:
   explicit InputCloseWatch(boost::asio::io_context& eventLoop);
+  // Stops watching, for a loop that is to end by itself.
+  void cancel();
 
  private:
   void readMore();

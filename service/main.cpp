@@ -10,7 +10,9 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/program_options.hpp>
 
 #include "service/answer_policy.h"
@@ -29,21 +31,33 @@ std::string describe(const RulesIdentity& rules) {
   return rules.name + " " + rules.version + " of " + rules.date;
 }
 
-// Re-reads the rules on every SIGHUP; rules that cannot be used leave those in force.
-void reloadOnHangup(boost::asio::signal_set& hangup, CompatibilityServer& server,
-                    const std::filesystem::path& rulesFile,
+// Re-reads the rules on every SIGHUP, on `reading` so that a slow file holds up no answer; rules
+// that cannot be used leave those in force.
+void reloadOnHangup(boost::asio::signal_set& hangup, boost::asio::thread_pool& reading,
+                    CompatibilityServer& server, const std::filesystem::path& rulesFile,
                     std::shared_ptr<const CompatibilityRules>& current) {
   hangup.async_wait([&](const boost::system::error_code& error, int) {
     if (error) return;
-    try {
-      current = std::make_shared<const CompatibilityRules>(readRulesFile(rulesFile));
-      server.replaceRules(current);
-      std::cout << "Rules reloaded: " << describe(current->identity) << std::endl;
-    } catch (const RulesFileError& refused) {
-      std::cout << "Rules not reloaded, " << describe(current->identity)
-                << " stay in force: " << refused.what() << std::endl;
-    }
-    reloadOnHangup(hangup, server, rulesFile, current);
+    boost::asio::post(reading, [&, loop = hangup.get_executor()] {
+      std::shared_ptr<const CompatibilityRules> rules;
+      std::string refusal;
+      try {
+        rules = std::make_shared<const CompatibilityRules>(readRulesFile(rulesFile));
+      } catch (const RulesFileError& refused) {
+        refusal = refused.what();
+      }
+      boost::asio::post(loop, [&, rules, refusal] {
+        if (!rules) {
+          std::cout << "Rules not reloaded, " << describe(current->identity)
+                    << " stay in force: " << refusal << std::endl;
+          return;
+        }
+        current = rules;
+        server.replaceRules(current);
+        std::cout << "Rules reloaded: " << describe(current->identity) << std::endl;
+      });
+    });
+    reloadOnHangup(hangup, reading, server, rulesFile, current);
   });
 }
 
@@ -71,6 +85,8 @@ int main(int argc, char* argv[]) {
       "database", options::value(&databaseUrl),
       "keep every answered report: a path or sqlite:PATH for SQLite, postgresql://... or a libpq "
       "connection string for PostgreSQL; without it nothing is kept")(
+      "keep-reports", options::value<std::size_t>(),
+      "keep only the newest N reports of each machine; default: all")(
       "page-token", options::value(&pageTokenFile),
       "file holding the token that pages and exports require as \"Authorization: Bearer "
       "<token>\"; needed to listen beyond loopback")(
@@ -179,31 +195,62 @@ int main(int argc, char* argv[]) {
     }
   }
 
+  std::optional<std::size_t> reportsPerMachine;
+  if (values.count("keep-reports") != 0) {
+    reportsPerMachine = values["keep-reports"].as<std::size_t>();
+    if (*reportsPerMachine == 0 || databaseUrl.empty()) {
+      std::cerr << "--keep-reports needs --database and a count above 0\n"
+                << description << std::endl;
+      return 2;
+    }
+  }
+
+  // Made before the store and so gone after it: the store's threads, which finish their work
+  // when it goes, hand their results to this loop.
+  boost::asio::io_context eventLoop;
   std::unique_ptr<ReportStore> store;
   if (!databaseUrl.empty()) {
     try {
-      store = std::make_unique<ReportStore>(databaseUrl);
+      store = std::make_unique<ReportStore>(databaseUrl, reportsPerMachine);
     } catch (const DatabaseError& error) {
       std::cerr << "the database cannot be used: " << error.what() << std::endl;
       return 1;
     }
   }
 
-  boost::asio::io_context eventLoop;
   try {
     serviceOptions.store = store.get();
     const boost::asio::ip::tcp::endpoint endpoint(listenAddress, port);
     CompatibilityServer server(eventLoop, endpoint, rules, serviceOptions, &std::cout);
+    boost::asio::thread_pool rulesReading(1);
     boost::asio::signal_set stopSignals(eventLoop, SIGINT, SIGTERM);
-    stopSignals.async_wait([&](const boost::system::error_code&, int) { eventLoop.stop(); });
     boost::asio::signal_set hangup(eventLoop, SIGHUP);
-    reloadOnHangup(hangup, server, rulesPath, rules);
     std::optional<InputCloseWatch> inputWatch;
     if (values.count("stop-when-input-closes") != 0) inputWatch.emplace(eventLoop);
+    // The loop ends once the exchanges under way have ended: every report read is stored and
+    // answered, or refused. A second signal ends the service at once.
+    stopSignals.async_wait([&](const boost::system::error_code& error, int) {
+      if (error) return;
+      std::cout << "Stopping once the exchanges under way have ended" << std::endl;
+      stopSignals.clear();
+      hangup.cancel();
+      if (inputWatch) inputWatch->cancel();
+      server.stop();
+      if (store) store->stopRetrying();
+    });
+    reloadOnHangup(hangup, rulesReading, server, rulesPath, rules);
     // Scripts read the port from this first line.
     std::cout << "Listening on " << server.endpoint() << " with policy " << policyName << std::endl;
     std::cout << "Rules: " << describe(rules->identity) << " from " << rulesPath.string()
               << std::endl;
+    if (!store) {
+      std::cout << "Store: none, reports are not kept" << std::endl;
+    } else if (!reportsPerMachine) {
+      std::cout << "Store: " << store->description() << std::endl;
+    } else {
+      std::cout << "Store: " << store->description() << ", the newest " << *reportsPerMachine
+                << " reports of each machine kept" << std::endl;
+    }
     eventLoop.run();
   } catch (const boost::system::system_error& error) {
     std::cerr << "cannot listen on " << address << " port " << port << ": " << error.what()

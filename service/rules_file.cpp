@@ -3,11 +3,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -15,9 +13,12 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "platform/read_only_file.h"
+
 namespace {
 
 constexpr const char* kFormat = "1";
+constexpr std::size_t kLargestRulesFile = 16 * 1024 * 1024;
 
 struct DocumentRelease {
   void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
@@ -407,14 +408,33 @@ CompatibilityRules readRules(const RulesReader& reader, const xmlNode* root) {
   return rules;
 }
 
+// The file's bytes; a pipe or a device is refused before it is opened, since reading one could
+// wait for ever or never end, and so is a file larger than any rules file.
+std::string rulesFileContent(const std::filesystem::path& file) {
+  const auto refused = [&](const std::string& why) {
+    return RulesFileError(file.string() + ": cannot be read: " + why);
+  };
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    throw refused(error ? error.message() : "not a regular file");
+  }
+  const auto opened = platform::ReadOnlyFile::open(file);
+  if (!opened) throw refused(std::strerror(errno));
+  std::string bytes;
+  char chunk[65536];
+  while (true) {
+    const auto got = opened->readInto(bytes.size(), chunk, sizeof chunk);
+    if (!got) throw refused(std::strerror(errno));
+    if (*got == 0) return bytes;
+    bytes.append(chunk, *got);
+    if (bytes.size() > kLargestRulesFile) throw refused("larger than 16 MiB");
+  }
+}
+
 }  // namespace
 
 CompatibilityRules readRulesFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw RulesFileError(file.string() + ": cannot be read: " + std::strerror(errno));
-  std::ostringstream content;
-  content << in.rdbuf();
-  const std::string bytes = content.str();
+  const std::string bytes = rulesFileContent(file);
 
   std::unique_ptr<xmlParserCtxt, ParserRelease> parser(xmlNewParserCtxt());
   if (!parser) throw RulesFileError(file.string() + ": no memory to read it");

@@ -2,8 +2,11 @@
 
 namespace {
 
+// A machine is shown by the UUID and serial it is known by, also when its latest run (a user's)
+// could not read them.
 const std::string kSummaryColumns =
-    "SELECT m.id, r.host_name, r.serial, r.uuid, r.mac_addresses, r.account_id, r.account_name,"
+    "SELECT m.id, r.host_name, COALESCE(r.serial, m.serial), COALESCE(r.uuid, m.uuid),"
+    " r.mac_addresses, r.account_id, r.account_name,"
     " r.received_at, r.overall, r.cpu, r.memory, r.display, r.network, r.other, r.overall_note,"
     " r.rules_name, r.rules_version,"
     " (SELECT COUNT(*) FROM reports a WHERE a.machine_id = m.id)";

@@ -42,9 +42,17 @@ class Database {
   virtual void commit() = 0;
   // Never throws: it runs on paths that already handle an error.
   virtual void rollback() noexcept = 0;
+  // Within a transaction begun by beginWriting: waits until no other connection's transaction
+  // holds `name`, and holds it until this one ends, so that services sharing the database take
+  // turns at what `name` stands for. Take every name of a transaction before its first change,
+  // in one order (sorted), so that two transactions never wait for each other.
+  virtual void lockUntilCommit(const std::string& name) = 0;
 
   // "SQLite" or "PostgreSQL".
   virtual const char* engine() const = 0;
+  // Which database this is, for the log, without a password: the file, or the database, host
+  // and port.
+  virtual std::string location() const = 0;
   // The column type of a generated key that is the table's primary key.
   virtual const char* generatedKeyType() const = 0;
   // The column type that keeps bytes as they are.

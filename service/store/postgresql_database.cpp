@@ -1,6 +1,7 @@
 #include "service/store/postgresql_database.h"
 
 #include <cctype>
+#include <cstdint>
 
 #include <libpq-fe.h>
 
@@ -42,6 +43,17 @@ std::string decodedBytes(const char* value, int length) {
     decoded += static_cast<char>(hexDigit(value[i]) * 16 + hexDigit(value[i + 1]));
   }
   return decoded;
+}
+
+// A lock's number among PostgreSQL's advisory locks: the same for every service that names it
+// alike, whatever its build (FNV-1a, 64 bits).
+std::int64_t advisoryKey(const std::string& name) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3u;
+  }
+  return static_cast<std::int64_t>(hash);
 }
 
 class PostgresqlDatabase : public Database {
@@ -91,7 +103,15 @@ class PostgresqlDatabase : public Database {
     }
   }
 
+  void lockUntilCommit(const std::string& name) override {
+    run("SELECT pg_advisory_xact_lock(?1::bigint)", {text(std::to_string(advisoryKey(name)))});
+  }
+
   const char* engine() const override { return "PostgreSQL"; }
+  std::string location() const override {
+    return std::string("database ") + PQdb(connection_.get()) + " on " + PQhost(connection_.get()) +
+           " port " + PQport(connection_.get());
+  }
   const char* generatedKeyType() const override {
     return "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
   }

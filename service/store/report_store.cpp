@@ -1,6 +1,9 @@
 #include "service/store/report_store.h"
 
+#include <set>
+
 #include "service/store/database_url.h"
+#include "service/store/machine_match.h"
 #include "service/store/schema.h"
 
 namespace {
@@ -9,17 +12,20 @@ namespace {
 // no answer waits long behind the others.
 constexpr std::size_t kLargestBatch = 256;
 
-void insert(Database& database, const ReportRecord& record) {
-  const auto machine = database.query(
-      "INSERT INTO machines (machine_key) VALUES (?1)"
-      " ON CONFLICT (machine_key) DO UPDATE SET machine_key = excluded.machine_key RETURNING id",
-      {text(record.machine.key)});
+void insert(Database& database, const ReportRecord& record,
+            std::optional<std::size_t> reportsPerMachine) {
+  const std::string machine = machineOf(database, record.machine);
   std::vector<SqlValue> values = {
-      text(*machine.at(0).at(0)),          text(record.receivedAt),
-      nullOr(record.remoteAddress),        nullOr(record.machine.uuid),
-      nullOr(record.machine.serial),       nullOr(record.machine.hostName),
-      nullOr(record.machine.macAddresses), nullOr(record.accountId),
-      nullOr(record.accountName),          text(statusWord(record.overall)),
+      text(machine),
+      text(record.receivedAt),
+      nullOr(record.remoteAddress),
+      nullOr(record.machine.uuid),
+      nullOr(record.machine.serial),
+      nullOr(record.machine.hostName),
+      nullOr(record.machine.macAddresses),
+      nullOr(record.accountId),
+      nullOr(record.accountName),
+      text(statusWord(record.overall)),
   };
   for (const Verdict verdict : record.categories) values.push_back(text(statusWord(verdict)));
   values.push_back(text(record.overallNote));
@@ -36,12 +42,22 @@ void insert(Database& database, const ReportRecord& record) {
       " ?19, ?20, ?21) RETURNING id",
       values);
   database.execute("UPDATE machines SET latest_report_id = ?1 WHERE id = ?2",
-                   {text(*report.at(0).at(0)), text(*machine.at(0).at(0))});
+                   {text(*report.at(0).at(0)), text(machine)});
+  if (reportsPerMachine) {
+    // Everything from the first report beyond the newest ones kept; the machine's row is
+    // locked, so no other service adds one of its reports meanwhile.
+    database.execute(
+        "DELETE FROM reports WHERE machine_id = ?1 AND id <= (SELECT id FROM reports"
+        " WHERE machine_id = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)",
+        {text(machine), text(std::to_string(*reportsPerMachine))});
+  }
 }
 
 }  // namespace
 
-ReportStore::ReportStore(std::string url) : url_(std::move(url)), writing_(openDatabase(url_)) {
+ReportStore::ReportStore(std::string url, std::optional<std::size_t> reportsPerMachine)
+    : url_(std::move(url)), reportsPerMachine_(reportsPerMachine), writing_(openDatabase(url_)) {
+  description_ = std::string(writing_->engine()) + " " + writing_->location();
   migrateSchema(*writing_);
   writer_ = std::thread([this] { write(); });
   reader_ = std::thread([this] { serveReads(); });
@@ -57,12 +73,22 @@ ReportStore::~ReportStore() {
   reader_.join();
 }
 
+std::string ReportStore::description() const { return description_; }
+
 void ReportStore::keep(ReportRecord record, Completion done) {
+  std::optional<std::string> refusal;
   {
     std::lock_guard lock(mutex_);
-    writes_.push_back({std::move(record), std::move(done)});
+    refusal = refusal_;
+    if (!refusal) writes_.push_back({std::move(record), std::move(done)});
   }
+  if (refusal) return done(refusal);
   wake_.notify_all();
+}
+
+void ReportStore::stopRetrying() {
+  std::lock_guard lock(mutex_);
+  retrying_ = false;
 }
 
 void ReportStore::read(std::function<void(Database&)> work,
@@ -101,7 +127,12 @@ void ReportStore::writeBatch(std::deque<Pending>& batch) {
       if (!writing_) writing_ = openDatabase(url_);
       writing_->beginWriting();
       try {
-        for (const Pending& pending : records) insert(*writing_, pending.record);
+        std::set<std::string> locks;
+        for (const Pending& pending : records) locks.merge(identityLocks(pending.record.machine));
+        for (const std::string& name : locks) writing_->lockUntilCommit(name);
+        for (const Pending& pending : records) {
+          insert(*writing_, pending.record, reportsPerMachine_);
+        }
         writing_->commit();
       } catch (const DatabaseError&) {
         writing_->rollback();
@@ -116,6 +147,7 @@ void ReportStore::writeBatch(std::deque<Pending>& batch) {
     }
   };
   std::optional<std::string> failure = commit(batch);
+  if (failure && !retrying()) return refuseFromNow(batch, *failure);
   if (failure && batch.size() > 1) {
     // One record the database refuses must not cost the others their answer.
     for (Pending& pending : batch) {
@@ -127,6 +159,23 @@ void ReportStore::writeBatch(std::deque<Pending>& batch) {
     return;
   }
   for (const Pending& pending : batch) pending.done(failure);
+}
+
+bool ReportStore::retrying() const {
+  std::lock_guard lock(mutex_);
+  return retrying_;
+}
+
+void ReportStore::refuseFromNow(std::deque<Pending>& batch, const std::string& reason) {
+  {
+    std::lock_guard lock(mutex_);
+    refusal_ = reason;
+    while (!writes_.empty()) {
+      batch.push_back(std::move(writes_.front()));
+      writes_.pop_front();
+    }
+  }
+  for (const Pending& pending : batch) pending.done(reason);
 }
 
 void ReportStore::serveReads() {

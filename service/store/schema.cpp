@@ -38,7 +38,29 @@ const std::vector<std::function<std::vector<std::string>(const Database&)>> kMig
           "CREATE INDEX reports_of_machine ON reports (machine_id, id)",
       };
     },
+    // 2: what a machine is matched by, so that a run with and a run without its UUID meet in one
+    // machine: its UUID and serial once known, and the host name (in lower case) and MAC
+    // addresses of its latest report.
+    [](const Database&) -> std::vector<std::string> {
+      return {
+          "ALTER TABLE machines ADD COLUMN uuid TEXT",
+          "ALTER TABLE machines ADD COLUMN serial TEXT",
+          "ALTER TABLE machines ADD COLUMN host_name TEXT NOT NULL DEFAULT ''",
+          "ALTER TABLE machines ADD COLUMN mac_addresses TEXT NOT NULL DEFAULT ''",
+          "UPDATE machines SET"
+          " uuid = (SELECT r.uuid FROM reports r WHERE r.id = machines.latest_report_id),"
+          " serial = (SELECT r.serial FROM reports r WHERE r.id = machines.latest_report_id),"
+          " host_name = COALESCE((SELECT LOWER(r.host_name) FROM reports r"
+          " WHERE r.id = machines.latest_report_id), ''),"
+          " mac_addresses = COALESCE((SELECT r.mac_addresses FROM reports r"
+          " WHERE r.id = machines.latest_report_id), '')",
+          "CREATE INDEX machines_by_host_name ON machines (host_name)",
+      };
+    },
 };
+
+// Held by the service that migrates, so that services started together take turns.
+constexpr const char* kMigrationLock = "veltrane schema migration";
 
 int appliedVersion(Database& database) {
   const auto rows = database.query("SELECT MAX(version) FROM schema_migrations");
@@ -50,12 +72,15 @@ int appliedVersion(Database& database) {
 int currentSchemaVersion() { return static_cast<int>(kMigrations.size()); }
 
 void migrateSchema(Database& database) {
-  database.execute(
-      "CREATE TABLE IF NOT EXISTS schema_migrations ("
-      " version INTEGER NOT NULL PRIMARY KEY, applied_at TEXT NOT NULL)");
   while (true) {
     database.beginWriting();
     try {
+      // Made under the lock too: two services that create it at once collide even with
+      // IF NOT EXISTS.
+      database.lockUntilCommit(kMigrationLock);
+      database.execute(
+          "CREATE TABLE IF NOT EXISTS schema_migrations ("
+          " version INTEGER NOT NULL PRIMARY KEY, applied_at TEXT NOT NULL)");
       const int applied = appliedVersion(database);
       if (applied > currentSchemaVersion()) {
         throw DatabaseError("the database has schema version " + std::to_string(applied) +

@@ -2,9 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace {
+
+// How long a connection waits for another one's write.
+constexpr std::chrono::milliseconds kBusyWait{10000};
 
 struct ConnectionRelease {
   void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
@@ -15,7 +20,7 @@ struct StatementRelease {
 
 class SqliteDatabase : public Database {
  public:
-  explicit SqliteDatabase(const std::filesystem::path& file) {
+  explicit SqliteDatabase(const std::filesystem::path& file) : file_(file) {
     sqlite3* opened = nullptr;
     const int status = sqlite3_open_v2(
         file.c_str(), &opened,
@@ -28,8 +33,8 @@ class SqliteDatabase : public Database {
     }
     // Readers go on while one connection writes; a commit is on disk before the answer leaves;
     // a second connection waits for the writer instead of failing at once.
-    sqlite3_busy_timeout(connection_.get(), 10000);
-    query("PRAGMA journal_mode = WAL", {});
+    sqlite3_busy_timeout(connection_.get(), static_cast<int>(kBusyWait.count()));
+    enterWriteAheadMode();
     execute("PRAGMA synchronous = FULL", {});
     execute("PRAGMA foreign_keys = ON", {});
   }
@@ -53,11 +58,31 @@ class SqliteDatabase : public Database {
     }
   }
 
+  // BEGIN IMMEDIATE already keeps every other writer out until the commit.
+  void lockUntilCommit(const std::string&) override {}
+
   const char* engine() const override { return "SQLite"; }
+  std::string location() const override { return file_.string(); }
   const char* generatedKeyType() const override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
   const char* bytesType() const override { return "BLOB"; }
 
  private:
+  // Entering it needs the file alone, and SQLite does not wait for that: services that open a
+  // new file together try again for as long as they would wait for a writer.
+  void enterWriteAheadMode() {
+    const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+    while (true) {
+      try {
+        query("PRAGMA journal_mode = WAL", {});
+        return;
+      } catch (const DatabaseError&) {
+        const bool busy = (sqlite3_errcode(connection_.get()) & 0xff) == SQLITE_BUSY;
+        if (!busy || std::chrono::steady_clock::now() > deadline) throw;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
   [[noreturn]] void fail(const std::string& sql) const {
     throw DatabaseError(std::string(sqlite3_errmsg(connection_.get())) +
                         " (in: " + sql.substr(0, 60) + ")");
@@ -119,6 +144,7 @@ class SqliteDatabase : public Database {
     sqlite3_clear_bindings(statement);
   }
 
+  std::filesystem::path file_;
   std::unique_ptr<sqlite3, ConnectionRelease> connection_;
   std::map<std::string, std::unique_ptr<sqlite3_stmt, StatementRelease>> statements_;
 };

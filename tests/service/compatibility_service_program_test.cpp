@@ -1,7 +1,9 @@
 // The service program as an admin runs it: its rules file, read at the start and again on SIGHUP.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/operations.hpp>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,45 @@ TEST(ServiceProgram, HangupReadsTheRulesAgainAndKeepsThemWhenTheNewFileIsBroken)
   EXPECT_NE(service.output().find("verdict \"soon\" is not one of yes, next, unknown, no"),
             std::string::npos);
   EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 2.1 of 2027-01-04.");
+}
+
+// The rules are read off the event loop and only from a regular file of a bounded size: a pipe
+// in their place, /dev/zero or a huge file holds up no answer and leaves the rules in force.
+TEST(ServiceProgram, AHangupOnRulesThatCannotBeReadKeepsAnsweringByTheRulesInForce) {
+  const struct {
+    const char* name;
+    std::function<void(const boost::filesystem::path&)> replaceRules;
+    std::string why;
+  } cases[] = {
+      {"a pipe", [](const auto& rules) { ASSERT_EQ(mkfifo(rules.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"a link to /dev/zero",
+       [](const auto& rules) { boost::filesystem::create_symlink("/dev/zero", rules); },
+       "not a regular file"},
+      {"a file over 16 MiB",
+       [](const auto& rules) {
+         boost::filesystem::ofstream(rules) << std::string(17 << 20, ' ') << rulesOfVersion("3.0");
+       },
+       "larger than 16 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory folder;
+    const auto rules = folder.writeFile("rules.xml", rulesOfVersion("2.0"));
+    ServiceProgram service({"--rules", rules.string()}, folder.path());
+    ASSERT_NE(service.port(), 0) << service.errors();
+    boost::filesystem::remove(rules);
+    c.replaceRules(rules);
+
+    service.sendSignal(SIGHUP);
+
+    ASSERT_TRUE(
+        service.waitForOutput("Rules not reloaded, Veltrane bundled rules 2.0 of "
+                              "2027-01-04 stay in force: " +
+                              rules.string() + ": cannot be read: " + c.why + "\n"))
+        << service.output();
+    EXPECT_EQ(judgedBy(service), "Judged by Veltrane bundled rules 2.0 of 2027-01-04.");
+  }
 }
 
 TEST(ServiceProgram, RulesThatCannotBeUsedStopTheStart) {

@@ -1,6 +1,7 @@
 // Many machines at once: every report answered, kept exactly once, and kept through a crash.
 #include <signal.h>
 
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -99,6 +100,51 @@ TEST_P(FleetLoadTest, EveryAnsweredReportOutlivesAKillInTheMiddleOfALoad) {
   }
   EXPECT_EQ(single("SELECT COUNT(*) FROM reports"),
             single("SELECT COUNT(DISTINCT uuid) FROM reports"));
+}
+
+// Services behind a load balancer share the database: the runs of one machine that reach
+// different services at once still meet in one machine, which keeps its newest reports only.
+TEST_P(FleetLoadTest, FourServicesOnOneDatabaseMeetEachMachinesRunsInOneRowAndPruneItOnce) {
+  constexpr std::size_t kServices = 4;
+  constexpr std::size_t kMachinesRunThrice = 150;
+  std::vector<std::unique_ptr<ReportStore>> stores;
+  std::vector<std::unique_ptr<RunningCompatibilityServer>> servers;
+  for (std::size_t i = 0; i < kServices; ++i) {
+    stores.push_back(std::make_unique<ReportStore>(url_, 2));
+    servers.push_back(std::make_unique<RunningCompatibilityServer>(keepingIn(stores.back().get())));
+  }
+  boost::filesystem::ifstream in(std::string(RVB_TEST_DATA) + "/reports/failing_machine.xml",
+                                 std::ios::binary);
+  const std::string recorded{std::istreambuf_iterator<char>(in), {}};
+  // A user's run, root's run and a user's run again of each machine, each to another service.
+  std::vector<std::vector<std::string>> requests(kServices);
+  for (std::size_t machine = 0; machine < kMachinesRunThrice; ++machine) {
+    const std::string root = fleetMachineReport(recorded, machine);
+    const std::string runs[] = {userRunOf(root), root, userRunOf(root)};
+    for (std::size_t run = 0; run < 3; ++run) {
+      requests[(machine + run) % kServices].push_back(
+          submissionRequestFor(runs[run], "127.0.0.1", "/qdppost.php"));
+    }
+  }
+
+  std::vector<std::vector<SubmissionTiming>> timings(kServices);
+  std::vector<std::thread> loads;
+  for (std::size_t i = 0; i < kServices; ++i) {
+    loads.emplace_back(
+        [&, i] { timings[i] = sendConcurrently(servers[i]->port(), requests[i], 16); });
+  }
+  for (std::thread& load : loads) load.join();
+
+  for (std::size_t i = 0; i < kServices; ++i) {
+    for (const SubmissionTiming& timing : timings[i]) EXPECT_EQ(timing.status, 200u);
+  }
+  EXPECT_EQ(single("SELECT COUNT(*) FROM machines"), std::to_string(kMachinesRunThrice));
+  EXPECT_EQ(single("SELECT COUNT(*) FROM machines WHERE uuid IS NOT NULL"),
+            std::to_string(kMachinesRunThrice));
+  EXPECT_EQ(single("SELECT COUNT(*) FROM reports"), std::to_string(2 * kMachinesRunThrice));
+  EXPECT_EQ(single("SELECT COUNT(*) FROM machines m JOIN reports r ON r.id = m.latest_report_id"
+                   " WHERE r.id = (SELECT MAX(id) FROM reports a WHERE a.machine_id = m.id)"),
+            std::to_string(kMachinesRunThrice));
 }
 
 RVB_ON_EVERY_ENGINE(FleetLoadTest);

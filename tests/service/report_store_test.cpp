@@ -1,7 +1,10 @@
 // Every answered report kept: the same tests on SQLite and on PostgreSQL.
 #include "service/store/report_store.h"
 
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/fstream.hpp>
@@ -13,6 +16,8 @@
 #include "tests/service/store_engines.h"
 #include "tests/support/http_exchange.h"
 #include "tests/support/running_compatibility_server.h"
+#include "tests/support/submission_load.h"
+#include "service/store/database_url.h"
 
 namespace {
 
@@ -224,6 +229,127 @@ TEST_P(ReportStoreTest, TheSchemaIsMigratedOnceAndANewerOneIsRefused) {
   }
 }
 
+// A checker run by a user cannot read the firmware's UUID and serial (readable by root only); one
+// run by configuration management, as root, can. Both runs of one machine are one machine.
+TEST_P(ReportStoreTest, RunsWithAndWithoutTheFirmwaresIdentityMeetInOneMachine) {
+  using boost::algorithm::replace_all_copy;
+  const std::string root = recordedReport("failing_machine");
+  const std::string user = userRunOf(root);
+  const std::string userInLowerCase = replace_all_copy(user, ">OFFICE-PC<", ">office-pc<");
+  const std::string namesakeUser = replace_all_copy(user, "00:1F:C6:5A:3B:2C", "00:1F:C6:77:77:77");
+  const std::string otherBoard = replace_all_copy(root, "3A1C5E7F-9B2D-4F60-8E1A-2C3B4D5E6F70",
+                                                  "9D8C7B6A-5F4E-4D3C-8B2A-190817263544");
+  // The desktop has two adapters; the user ran it without its dock, so with one of them.
+  const std::string docked = recordedReport("desktop");
+  const std::string undockedUser = replace_all_copy(
+      userRunOf(docked), "<MACAddress>5C:F3:70:8A:1B:2C</MACAddress>", "<MACAddress/>");
+  const struct {
+    const char* name;
+    std::vector<const std::string*> reports;
+    int machines;
+    const char* uuid;  // of the one machine, when there is one
+  } cases[] = {
+      {"a user's run, then root's", {&user, &root}, 1, "3A1C5E7F-9B2D-4F60-8E1A-2C3B4D5E6F70"},
+      {"root's run, then a user's", {&root, &user}, 1, "3A1C5E7F-9B2D-4F60-8E1A-2C3B4D5E6F70"},
+      {"user, root, user", {&user, &root, &user}, 1, "3A1C5E7F-9B2D-4F60-8E1A-2C3B4D5E6F70"},
+      {"the host name in another case",
+       {&root, &userInLowerCase},
+       1,
+       "3A1C5E7F-9B2D-4F60-8E1A-2C3B4D5E6F70"},
+      {"one MAC address of two in common",
+       {&undockedUser, &docked},
+       1,
+       "C8D3A1E0-5B2F-11E9-8A6B-2CFDA1B4E5F6"},
+      {"another PC of the same name", {&user, &namesakeUser}, 2, nullptr},
+      {"another PC of the same name, then root's run", {&namesakeUser, &root}, 2, nullptr},
+      {"another board behind the same name and address", {&root, &otherBoard}, 2, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string url = anotherDatabase();
+    ReportStore store(url);
+    RunningCompatibilityServer server(keepingIn(&store));
+    for (const std::string* report : c.reports) ASSERT_EQ(submit(server, *report).status, 200u);
+
+    const auto stored = openDatabase(url);
+    const auto value = [&](const std::string& sql) { return *stored->query(sql).at(0).at(0); };
+    EXPECT_EQ(value("SELECT COUNT(*) FROM machines"), std::to_string(c.machines));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM reports"), std::to_string(c.reports.size()));
+    if (c.uuid == nullptr) continue;
+    EXPECT_EQ(value("SELECT uuid FROM machines"), c.uuid);
+    // The export names the machine by its UUID even when its latest run could not read it.
+    EXPECT_NE(getHttp(server.port(), "/machines.csv").body.find(c.uuid), std::string::npos);
+  }
+}
+
+// A database kept by a service of schema version 1, whose machines were known by a key alone: a
+// user's run of OFFICE-PC, kept by its host name and MAC address.
+void makeVersionOneDatabase(Database& database) {
+  const std::string key = database.generatedKeyType();
+  for (const std::string& statement : std::vector<std::string>{
+           "CREATE TABLE schema_migrations (version INTEGER NOT NULL PRIMARY KEY,"
+           " applied_at TEXT NOT NULL)",
+           "INSERT INTO schema_migrations (version, applied_at) VALUES (1, '2026-12-18')",
+           "CREATE TABLE machines (id " + key +
+               ", machine_key TEXT NOT NULL UNIQUE, latest_report_id BIGINT)",
+           "CREATE TABLE reports (id " + key +
+               ", machine_id BIGINT NOT NULL REFERENCES machines (id), received_at TEXT NOT NULL,"
+               " remote_address TEXT, uuid TEXT, serial TEXT, host_name TEXT, mac_addresses TEXT,"
+               " account_id TEXT, account_name TEXT, overall TEXT NOT NULL, cpu TEXT NOT NULL,"
+               " memory TEXT NOT NULL, display TEXT NOT NULL, network TEXT NOT NULL,"
+               " other TEXT NOT NULL, overall_note TEXT NOT NULL, rules_name TEXT NOT NULL,"
+               " rules_version TEXT NOT NULL, rules_date TEXT NOT NULL, report " +
+               database.bytesType() + " NOT NULL, answer TEXT NOT NULL)",
+           "CREATE INDEX reports_of_machine ON reports (machine_id, id)",
+           "INSERT INTO machines (machine_key, latest_report_id)"
+           " VALUES ('host=office-pc;mac=00:1F:C6:5A:3B:2C', 1)",
+           "INSERT INTO reports (machine_id, received_at, host_name, mac_addresses, overall, cpu,"
+           " memory, display, network, other, overall_note, rules_name, rules_version,"
+           " rules_date, report, answer) VALUES (1, '2026-12-18T10:22:33Z', 'OFFICE-PC',"
+           " '00:1F:C6:5A:3B:2C', 'no', 'no', 'yes', 'yes', 'yes', 'yes', '', 'rules', '1.0',"
+           " '2026-12-18', 'report', 'answer')",
+       }) {
+    database.execute(statement);
+  }
+}
+
+TEST_P(ReportStoreTest, ADatabaseOfTheFirstSchemaIsMigratedAndItsMachinesAreMetByLaterRuns) {
+  makeVersionOneDatabase(database());
+  ReportStore store(url_);
+  RunningCompatibilityServer server(keepingIn(&store));
+
+  ASSERT_EQ(submit(server, recordedReport("failing_machine")).status, 200u);
+
+  EXPECT_EQ(single("SELECT COUNT(*) FROM schema_migrations"),
+            std::to_string(currentSchemaVersion()));
+  EXPECT_EQ(single("SELECT COUNT(*) FROM machines"), "1");
+  EXPECT_EQ(single("SELECT COUNT(*) FROM reports WHERE machine_id = 1"), "2");
+  EXPECT_EQ(single("SELECT uuid FROM machines"), "3A1C5E7F-9B2D-4F60-8E1A-2C3B4D5E6F70");
+}
+
+// Services behind a load balancer start together on a database nobody has used yet.
+TEST_P(ReportStoreTest, FourServicesStartedTogetherOnAnEmptyDatabaseAllStart) {
+  constexpr int kServices = 4;
+  std::latch ready(kServices);
+  std::vector<std::string> failures(kServices);
+  std::vector<std::thread> starts;
+  for (int i = 0; i < kServices; ++i) {
+    starts.emplace_back([&, i] {
+      ready.arrive_and_wait();
+      try {
+        ReportStore store(url_);
+      } catch (const DatabaseError& error) {
+        failures[i] = error.what();
+      }
+    });
+  }
+  for (std::thread& start : starts) start.join();
+
+  for (int i = 0; i < kServices; ++i) EXPECT_EQ(failures[i], "") << "service " << i;
+  EXPECT_EQ(single("SELECT COUNT(*) FROM schema_migrations"),
+            std::to_string(currentSchemaVersion()));
+}
+
 RVB_ON_EVERY_ENGINE(ReportStoreTest);
 
 // A database server that goes away: 503 and a line in the log while it is away, and reports are
@@ -236,12 +362,17 @@ TEST(ReportStoreOnAServer, TheServiceOutlivesItsDatabaseServer) {
   RunningCompatibilityServer server(keepingIn(&store));
   ASSERT_EQ(submit(server, recordedReport("desktop")).status, 200u);
 
+  EXPECT_EQ(getHttp(server.port(), "/health").status, 200u);
+
   postgresql->stop();
   const HttpAnswer away = submit(server, recordedReport("virtual_machine"));
+  const HttpAnswer healthAway = getHttp(server.port(), "/health");
   const std::string log = server.log();
   postgresql->start();
 
   EXPECT_EQ(away.status, 503u);
+  EXPECT_EQ(healthAway.status, 503u) << "a load balancer would still send reports here";
+  EXPECT_EQ(getHttp(server.port(), "/health").status, 200u);
   EXPECT_NE(log.find("POST /qdppost.php -> not stored: "), std::string::npos) << log;
   EXPECT_EQ(submit(server, recordedReport("failing_machine")).status, 200u) << server.log();
   EXPECT_EQ(getHttp(server.port(), "/machines.csv").body.find("7D3F0E42"), std::string::npos)

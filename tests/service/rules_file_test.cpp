@@ -1,5 +1,7 @@
 #include "service/rules_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 
@@ -184,6 +186,38 @@ TEST(RulesFile, AFileThatCannotBeReadIsRefusedWithItsName) {
         }
       },
       RulesFileError);
+}
+
+// Reading a pipe would wait for a writer for ever, and a device such as /dev/zero never ends.
+TEST(RulesFile, APipeADeviceOrAnOversizeFileIsRefusedWithoutBeingRead) {
+  TemporaryDirectory folder;
+  const auto pipe = folder.path() / "pipe.xml";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // The packaged rules, with white space that takes them past 16 MiB.
+  const auto oversize = folder.writeFile(
+      "oversize.xml", boost::algorithm::replace_first_copy(
+                          packagedText(), "<identity", std::string(16 << 20, ' ') + "<identity"));
+  const struct {
+    const char* name;
+    std::string file;
+    std::string error;
+  } cases[] = {
+      {"a pipe", pipe.string(), pipe.string() + ": cannot be read: not a regular file"},
+      {"a device", "/dev/zero", "/dev/zero: cannot be read: not a regular file"},
+      {"a folder", folder.path().string(),
+       folder.path().string() + ": cannot be read: not a regular file"},
+      {"over 16 MiB", oversize.string(),
+       oversize.string() + ": cannot be read: larger than 16 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      readRulesFile(c.file);
+      ADD_FAILURE() << "the file was taken";
+    } catch (const RulesFileError& error) {
+      EXPECT_EQ(std::string(error.what()), c.error);
+    }
+  }
 }
 
 TEST(InstalledRulesFile, SitesBelowThePrefixsConfigurationFolder) {

@@ -41,6 +41,15 @@ class StoreEngineTest : public ::testing::TestWithParam<Engine> {
     url_ = postgresql_->freshDatabase();
   }
 
+  // Another empty database on the test's engine, for a test that needs several.
+  std::string anotherDatabase() {
+    if (GetParam() == Engine::sqlite) {
+      return "sqlite:" +
+             (folder_.path() / ("reports-" + std::to_string(++databases_) + ".sqlite")).string();
+    }
+    return postgresql_->freshDatabase();
+  }
+
   // A connection of the test's own, to look at what the service stored.
   Database& database() {
     if (!database_) database_ = openDatabase(url_);
@@ -56,6 +65,7 @@ class StoreEngineTest : public ::testing::TestWithParam<Engine> {
   std::string url_;
   TemporaryPostgresql* postgresql_ = nullptr;
   std::unique_ptr<Database> database_;
+  int databases_ = 0;
 };
 
 #define RVB_ON_EVERY_ENGINE(suite)                                                                \

@@ -64,3 +64,7 @@ std::string fleetMachineReport(const std::string& report, std::size_t number) {
                                          "DNSHostName", std::string("PC-") + suffix),
                          "MACAddress", mac);
 }
+
+std::string userRunOf(const std::string& report) {
+  return withElementText(withElementText(report, "UUID", ""), "IdentifyingNumber", "");
+}

@@ -24,5 +24,9 @@ std::vector<SubmissionTiming> sendConcurrently(unsigned short port,
 // name and MAC addresses are replaced by ones of its own.
 std::string fleetMachineReport(const std::string& report, std::size_t number);
 
+// The report of the same machine from a run by a user rather than root: without the UUID and
+// the serial number, which only root may read.
+std::string userRunOf(const std::string& report);
+
 // The UUID fleetMachineReport gives the `number`th machine.
 std::string fleetMachineUuid(std::size_t number);
