@@ -8,11 +8,16 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream_base.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
@@ -20,7 +25,9 @@
 #include "service/fleet/fleet_request.h"
 #include "service/log_text.h"
 #include "service/page_access.h"
+#include "service/page_headers.h"
 #include "service/page_host.h"
+#include "service/page_origin.h"
 #include "service/request_refused.h"
 #include "service/store/report_store.h"
 #include "service/submission_answer.h"
@@ -58,15 +65,17 @@ Response refusal(const Request& request, unsigned status, const std::string& rea
                       reason + "\n");
 }
 
-// Now in UTC, to the second: "2026-12-18T10:22:33Z".
-std::string utcNow() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+// A moment in UTC, to the second, as the store keeps it: "2026-12-18T10:22:33Z".
+std::string utcText(std::chrono::system_clock::time_point moment) {
+  const std::time_t now = std::chrono::system_clock::to_time_t(moment);
   std::tm parts{};
   gmtime_r(&now, &parts);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
   return text;
 }
+
+std::string utcNow() { return utcText(std::chrono::system_clock::now()); }
 
 // What a request gets: an answer at once, a report to keep before its answer goes out, or a page
 // to read from the store.
@@ -76,41 +85,76 @@ struct Outcome {
   std::optional<PageRequest> page;
 };
 
-Outcome pageOutcome(const Request& request, const ServiceOptions& options) {
-  auto page = pageRequestOf(std::string_view(request.target().data(), request.target().size()));
-  if (!page) return {refusal(request, 404, "Not Found"), {}, {}};
-  if (request.method() != http::verb::get) {
-    Response response = refusal(request, 405, "Only GET is accepted");
-    response.set(http::field::allow, "GET");
+// A refusal of a page request, with the headers of every page.
+Response pageRefusal(const Request& request, unsigned status, const std::string& reason) {
+  Response response = refusal(request, status, reason);
+  setPageHeaders(response, false);
+  return response;
+}
+
+Outcome pageOutcome(const Request& request, const boost::asio::ip::address& sender, bool secure,
+                    const ServiceOptions& options) {
+  const auto header = [&](http::field field) {
+    const auto value = request[field];
+    return std::string_view(value.data(), value.size());
+  };
+  std::string allowed;
+  const auto method = request.method_string();
+  auto page = pageRequestOf(std::string_view(method.data(), method.size()),
+                            std::string_view(request.target().data(), request.target().size()),
+                            allowed);
+  if (!page && allowed.empty()) return {pageRefusal(request, 404, "Not Found"), {}, {}};
+  if (!page) {
+    Response response = pageRefusal(request, 405, "Only " + allowed + " is accepted");
+    response.set(http::field::allow, allowed);
     return {std::move(response), {}, {}};
   }
-  const auto host = request[http::field::host];
-  if (!hostNamesThisService(std::string_view(host.data(), host.size()), options.pageHosts)) {
-    return {
-        refusal(request, 421, "Pages answer only to the names this service is reached by"), {}, {}};
+  if (!hostNamesThisService(header(http::field::host), options.pageHosts)) {
+    return {pageRefusal(request, 421, "Pages answer only to the names this service is reached by"),
+            {},
+            {}};
   }
-  if (options.pageToken) {
-    const auto authorization = request[http::field::authorization];
-    if (!bearerMatches(std::string_view(authorization.data(), authorization.size()),
-                       *options.pageToken)) {
-      Response response = refusal(request, 401, "A page token is needed");
-      response.set(http::field::www_authenticate, "Bearer realm=\"veltrane-compatibility-server\"");
-      return {std::move(response), {}, {}};
-    }
+  // Before the token is asked for, so that no browser is led to send it readable.
+  if (!secure && !options.allowPlainHttp && !reachesOnlyThisMachine(sender)) {
+    return {pageRefusal(request, 403,
+                        "Pages reach other machines only over TLS: use the service's https port"),
+            {},
+            {}};
   }
-  if (!page->filterRefusal.empty()) return {refusal(request, 400, page->filterRefusal), {}, {}};
+  if (options.pageToken && !bearerMatches(header(http::field::authorization), *options.pageToken) &&
+      !basicMatches(header(http::field::authorization), *options.pageToken)) {
+    Response response = pageRefusal(request, 401, "A page token is needed");
+    // Programs send the bearer token; a browser asks for a password and sends the token as one.
+    response.set(http::field::www_authenticate, "Bearer realm=\"veltrane-compatibility-server\"");
+    response.insert(http::field::www_authenticate,
+                    "Basic realm=\"veltrane-compatibility-server\", charset=\"UTF-8\"");
+    return {std::move(response), {}, {}};
+  }
+  // A browser sends the password to any form that posts here: only the pages' own may change.
+  if (page->changes() && !comesFromThisService(header(http::field::origin),
+                                               header(http::field::referer),
+                                               header(http::field::host), secure)) {
+    return {pageRefusal(request, 403, "Machines are retired or deleted only from their own page"),
+            {},
+            {}};
+  }
+  if (!page->filterRefusal.empty()) return {pageRefusal(request, 400, page->filterRefusal), {}, {}};
   if (options.store == nullptr) {
-    return {
-        refusal(request, 404, "This service keeps no reports: it runs without --database"), {}, {}};
+    return {pageRefusal(request, 404, "This service keeps no reports: it runs without --database"),
+            {},
+            {}};
   }
+  page->staleAfterDays = options.staleAfterDays;
+  page->filter.staleBefore = utcText(std::chrono::system_clock::now() -
+                                     std::chrono::hours(24) * options.staleAfterDays);
   return {Response{}, {}, std::move(page)};
 }
 
-Outcome answer(const Request& request, const boost::asio::ip::address& sender,
+Outcome answer(const Request& request, const boost::asio::ip::address& sender, bool secure,
                const ServiceOptions& options, const CompatibilityRules& rules) {
   const AnswerPolicy policy = options.policy;
   if (policy == AnswerPolicy::notFound) return {refusal(request, 404, "Not Found"), {}, {}};
-  if (request.target() != kSubmissionPath) return pageOutcome(request, options);
+  if (request.target() != kSubmissionPath) return pageOutcome(request, sender, secure, options);
   if (request.method() != http::verb::post) {
     Response response = refusal(request, 405, "Only POST is accepted");
     response.set(http::field::allow, "POST");
@@ -147,42 +191,53 @@ class ConnectionGate {
     std::lock_guard lock(mutex_);
     return ++open_ < limit_;
   }
-  // Has `resume` called once a connection ends.
+  // Has `resume` called once a connection ends; each listener waits on its own.
   void waitForRoom(std::function<void()> resume) {
-    std::lock_guard lock(mutex_);
-    if (open_ < limit_) return resume();
-    resume_ = std::move(resume);
+    std::unique_lock lock(mutex_);
+    if (open_ < limit_) {
+      lock.unlock();
+      return resume();
+    }
+    resume_.push_back(std::move(resume));
   }
   void leave() {
-    std::function<void()> resume;
+    std::vector<std::function<void()>> resume;
     {
       std::lock_guard lock(mutex_);
       --open_;
       resume.swap(resume_);
     }
-    if (resume) resume();
+    for (const auto& listener : resume) listener();
   }
   // The server goes away: nothing is resumed any more.
   void close() {
     std::lock_guard lock(mutex_);
-    resume_ = nullptr;
+    resume_.clear();
   }
 
  private:
   std::mutex mutex_;
   std::size_t limit_;
   std::size_t open_ = 0;
-  std::function<void()> resume_;
+  std::vector<std::function<void()>> resume_;
 };
 
 namespace {
 
-class Session : public std::enable_shared_from_this<Session> {
+using PlainStream = boost::beast::tcp_stream;
+using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+
+// One connection, plain or over TLS (`Stream` is one of the two above).
+template <typename Stream>
+class Session : public std::enable_shared_from_this<Session<Stream>> {
+  static constexpr bool kSecure = std::is_same_v<Stream, TlsStream>;
+
  public:
+  template <typename... TlsContext>
   Session(tcp::socket socket, const ServiceOptions& options,
           std::shared_ptr<const CompatibilityRules> rules, std::ostream* log,
-          std::shared_ptr<ConnectionGate> gate)
-      : stream_(std::move(socket)),
+          std::shared_ptr<ConnectionGate> gate, TlsContext&... context)
+      : stream_(std::move(socket), context...),
         options_(options),
         rules_(std::move(rules)),
         log_(log),
@@ -191,14 +246,28 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void start() {
     parser_.body_limit(options_.bodyLimit);
-    stream_.expires_after(options_.exchangeTimeLimit);
+    connection().expires_after(options_.exchangeTimeLimit);
+    if constexpr (kSecure) {
+      stream_.async_handshake(boost::asio::ssl::stream_base::server,
+                              [self = this->shared_from_this()](const error_code& error) {
+                                if (error) return self->note("no TLS: " + error.message());
+                                self->readRequest();
+                              });
+    } else {
+      readRequest();
+    }
+  }
+
+ private:
+  boost::beast::tcp_stream& connection() { return boost::beast::get_lowest_layer(stream_); }
+
+  void readRequest() {
     http::async_read(stream_, buffer_, parser_,
-                     [self = shared_from_this()](const error_code& error, std::size_t) {
+                     [self = this->shared_from_this()](const error_code& error, std::size_t) {
                        self->onRequest(error);
                      });
   }
 
- private:
   void onRequest(const error_code& error) {
     const Request& request = parser_.get();
     const std::string line =
@@ -211,12 +280,12 @@ class Session : public std::enable_shared_from_this<Session> {
     if (error) return note("request not read: " + error.message());
     if (options_.policy == AnswerPolicy::silent) {
       note(line + "no answer");
-      stream_.expires_after(kSilenceTimeLimit);
+      connection().expires_after(kSilenceTimeLimit);
       return drainUntilClosed();
     }
     error_code ignored;
-    const auto sender = stream_.socket().remote_endpoint(ignored).address();
-    Outcome outcome = answer(request, sender, options_, *rules_);
+    const auto sender = connection().socket().remote_endpoint(ignored).address();
+    Outcome outcome = answer(request, sender, kSecure, options_, *rules_);
     response_ = std::move(outcome.response);
     line_ = line;
     if (outcome.page) return readPage(*outcome.page);
@@ -230,7 +299,7 @@ class Session : public std::enable_shared_from_this<Session> {
     outcome.toKeep->remoteAddress = sender.to_string();
     options_.store->keep(
         std::move(*outcome.toKeep),
-        [self = shared_from_this()](const std::optional<std::string>& failure) mutable {
+        [self = this->shared_from_this()](const std::optional<std::string>& failure) mutable {
           auto executor = self->stream_.get_executor();
           boost::asio::post(executor, [self = std::move(self), failure] { self->onKept(failure); });
         });
@@ -240,9 +309,9 @@ class Session : public std::enable_shared_from_this<Session> {
   // The session goes back to the event loop whole: the store's thread keeps no reference that
   // could make it the one to close the connection.
   void readPage(const PageRequest& page) {
-    std::weak_ptr<Session> weak = shared_from_this();
+    std::weak_ptr<Session> weak = this->shared_from_this();
     options_.store->read(
-        [self = shared_from_this(), page](Database& database) mutable {
+        [self = this->shared_from_this(), page](Database& database) mutable {
           PageContent content = renderPage(database, page);
           auto executor = self->stream_.get_executor();
           boost::asio::post(executor, [self = std::move(self), content = std::move(content)] {
@@ -263,6 +332,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void onPage(const PageContent& content) {
     response_ = makeResponse(parser_.get(), static_cast<http::status>(content.status),
                              content.contentType, content.body);
+    if (!content.location.empty()) response_.set(http::field::location, content.location);
+    setPageHeaders(response_, content.contentType.starts_with("application/xml"));
     send();
   }
 
@@ -282,25 +353,30 @@ class Session : public std::enable_shared_from_this<Session> {
       outcome += " " + boost::algorithm::trim_right_copy(response_.body());
     }
     note(outcome);
-    stream_.expires_after(options_.exchangeTimeLimit);
+    connection().expires_after(options_.exchangeTimeLimit);
     http::async_write(stream_, response_,
-                      [self = shared_from_this()](const error_code& writeError, std::size_t) {
+                      [self = this->shared_from_this()](const error_code& writeError, std::size_t) {
                         self->onAnswered(writeError);
                       });
   }
 
   void onAnswered(const error_code& error) {
     if (error) return;
-    // Half-close and wait for the client to close, so that nothing unread turns into a reset
-    // that could cost the client the end of the answer.
-    error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    drainUntilClosed();
+    if constexpr (kSecure) {
+      // The TLS close tells the client the answer is whole; then the connection ends.
+      stream_.async_shutdown([self = this->shared_from_this()](const error_code&) {});
+    } else {
+      // Half-close and wait for the client to close, so that nothing unread turns into a reset
+      // that could cost the client the end of the answer.
+      error_code ignored;
+      connection().socket().shutdown(tcp::socket::shutdown_send, ignored);
+      drainUntilClosed();
+    }
   }
 
   void drainUntilClosed() {
     stream_.async_read_some(boost::asio::buffer(scratch_),
-                            [self = shared_from_this()](const error_code& error, std::size_t) {
+                            [self = this->shared_from_this()](const error_code& error, std::size_t) {
                               if (!error) self->drainUntilClosed();
                             });
   }
@@ -309,7 +385,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (log_ != nullptr) *log_ << printableInLog(text) << std::endl;
   }
 
-  boost::beast::tcp_stream stream_;
+  Stream stream_;
   boost::beast::flat_buffer buffer_;
   http::request_parser<http::string_body> parser_;
   Response response_;
@@ -332,29 +408,47 @@ CompatibilityServer::CompatibilityServer(boost::asio::io_context& eventLoop,
       options_(options),
       log_(log),
       gate_(std::make_shared<ConnectionGate>(options.connectionLimit)) {
-  accept();
+  if (options_.tlsContext) tlsAcceptor_.emplace(eventLoop, options_.tlsEndpoint);
+  accept(acceptor_, false);
+  if (tlsAcceptor_) accept(*tlsAcceptor_, true);
 }
 
 CompatibilityServer::~CompatibilityServer() { gate_->close(); }
 
 tcp::endpoint CompatibilityServer::endpoint() const { return acceptor_.local_endpoint(); }
 
+std::optional<tcp::endpoint> CompatibilityServer::tlsEndpoint() const {
+  if (!tlsAcceptor_) return std::nullopt;
+  return tlsAcceptor_->local_endpoint();
+}
+
 void CompatibilityServer::stop() {
   error_code ignored;
   acceptor_.close(ignored);
+  if (tlsAcceptor_) tlsAcceptor_->close(ignored);
 }
 
 void CompatibilityServer::replaceRules(std::shared_ptr<const CompatibilityRules> rules) {
   rules_ = std::move(rules);
 }
 
-void CompatibilityServer::accept() {
-  acceptor_.async_accept([this](const error_code& error, tcp::socket socket) {
+void CompatibilityServer::accept(tcp::acceptor& acceptor, bool secure) {
+  acceptor.async_accept([this, &acceptor, secure](const error_code& error, tcp::socket socket) {
     if (error) return;
     const bool room = gate_->enter();
-    std::make_shared<Session>(std::move(socket), options_, rules_, log_, gate_)->start();
-    if (room) return accept();
-    gate_->waitForRoom(
-        [this] { boost::asio::post(acceptor_.get_executor(), [this] { accept(); }); });
+    if (secure) {
+      std::make_shared<Session<TlsStream>>(std::move(socket), options_, rules_, log_, gate_,
+                                           *options_.tlsContext)
+          ->start();
+    } else {
+      std::make_shared<Session<PlainStream>>(std::move(socket), options_, rules_, log_, gate_)
+          ->start();
+    }
+    if (room) return accept(acceptor, secure);
+    gate_->waitForRoom([this, &acceptor, secure] {
+      boost::asio::post(acceptor.get_executor(), [this, &acceptor, secure] {
+        accept(acceptor, secure);
+      });
+    });
   });
 }

@@ -18,6 +18,9 @@
 
 class ReportStore;
 class ConnectionGate;
+namespace boost::asio::ssl {
+class context;
+}
 
 struct ServiceOptions {
   AnswerPolicy policy = AnswerPolicy::assess;
@@ -38,6 +41,14 @@ struct ServiceOptions {
   std::chrono::milliseconds exchangeTimeLimit = std::chrono::seconds(30);
   // Reports waiting for the store beyond which new ones are answered 503 at once.
   std::size_t storeQueueLimit = 4096;
+  // Days without a report after which a machine shows as stale.
+  unsigned staleAfterDays = 30;
+  // Whether pages go to other machines over plain HTTP; without it only over TLS, so that
+  // neither the token nor the fleet's data cross the network readable.
+  bool allowPlainHttp = false;
+  // With a context, pages (and submissions) are served over TLS on `tlsEndpoint` as well.
+  std::shared_ptr<boost::asio::ssl::context> tlsContext{};
+  boost::asio::ip::tcp::endpoint tlsEndpoint{};
 };
 
 // The compatibility service: accepts connections on `endpoint` (port 0 picks a free one), reads
@@ -56,15 +67,18 @@ class CompatibilityServer {
 
   // The address and port the server listens on.
   boost::asio::ip::tcp::endpoint endpoint() const;
+  // The address and port it listens on for TLS, when it does.
+  std::optional<boost::asio::ip::tcp::endpoint> tlsEndpoint() const;
   // Stops accepting; exchanges under way run to their end.
   void stop();
   // Judges the requests read from now on by `rules`; call it on the event loop's thread.
   void replaceRules(std::shared_ptr<const CompatibilityRules> rules);
 
  private:
-  void accept();
+  void accept(boost::asio::ip::tcp::acceptor& acceptor, bool secure);
 
   boost::asio::ip::tcp::acceptor acceptor_;
+  std::optional<boost::asio::ip::tcp::acceptor> tlsAcceptor_;
   std::shared_ptr<const CompatibilityRules> rules_;
   ServiceOptions options_;
   std::ostream* log_;

@@ -16,3 +16,7 @@ bool bearerMatches(std::string_view authorization, std::string_view token);
 
 // Whether listening on `address` reaches this machine only.
 bool reachesOnlyThisMachine(const boost::asio::ip::address& address);
+
+// Whether `authorization` is "Basic " and the base64 of a user name (any), a colon and `token`,
+// as a browser sends it; compared like bearerMatches.
+bool basicMatches(std::string_view authorization, std::string_view token);
