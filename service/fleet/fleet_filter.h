@@ -8,7 +8,7 @@
 // (?verdict=...&category=...&note=...&q=...&stale=1&retired=1&sort=...&order=desc&page=N): with
 // a verdict, those whose verdict (in the category, else overall) is that one; with a category
 // alone, those whose verdict in it is anything but yes; with a note, those whose category was
-// decided by it. The search looks for its text, in any case, in the host name, serial, UUID,
+// decided by it. Retired machines are left out unless asked for, and then listed alone. The search looks for its text, in any case, in the host name, serial, UUID,
 // account and MAC addresses.
 struct FleetFilter {
   std::string column;  // verdict column (overall, cpu, memory ...); empty: every machine
@@ -18,7 +18,7 @@ struct FleetFilter {
   std::string note;                     // a deciding note of the category; empty: any
   std::string search;                   // empty: no search
   bool stale = false;                   // only machines not seen since staleBefore
-  bool retired = false;                 // retired machines too
+  bool retired = false;                 // the retired machines instead of the others
   std::string sort = "host";            // one of the sort keys below
   bool descending = false;
   std::size_t page = 1;

@@ -90,7 +90,10 @@ std::string categoryBlocks(const FleetSummary& summary, const FleetFilter& filte
              countLink(choosing(filter, "unknown", tag), blocks.undetermined) + "</td><td>";
     std::string notes;
     for (const NoteCount& note : blocks.notes) {
-      notes += (notes.empty() ? "" : "; ") + htmlEscaped(note.note) + ": " +
+      // "Hardware virtualisation is required: 412", its full stop dropped before the count.
+      const std::string shown =
+          note.note.ends_with('.') ? note.note.substr(0, note.note.size() - 1) : note.note;
+      notes += (notes.empty() ? "" : "; ") + htmlEscaped(shown) + ": " +
                countLink(choosing(filter, nullptr, tag, note.note), note.machines);
     }
     table += notes + "</td></tr>\n";
@@ -109,7 +112,7 @@ std::string choiceInWords(const FleetFilter& filter) {
   if (!filter.note.empty()) words += ", decided by \"" + filter.note + "\"";
   if (!filter.search.empty()) words += (words.empty() ? "" : ", ") + ("matching \"" + filter.search + "\"");
   if (filter.stale) words += (words.empty() ? "" : ", ") + std::string("stale");
-  if (filter.retired) words += (words.empty() ? "" : ", ") + std::string("retired included");
+  if (filter.retired) words += (words.empty() ? "" : ", ") + std::string("retired");
   return words;
 }
 

@@ -25,7 +25,7 @@ std::string containing(const std::string& search) {
 std::string machinesSelectedBy(const FleetFilter& filter, bool byVerdict,
                                std::vector<SqlValue>& parameters) {
   std::string sql = " FROM machines m JOIN reports r ON r.id = m.latest_report_id WHERE ";
-  sql += filter.retired ? "1 = 1" : "m.retired = 0";
+  sql += filter.retired ? "m.retired = 1" : "m.retired = 0";
   // The column is one of the filter's fixed names, never text from the request.
   if (byVerdict && !filter.column.empty()) {
     if (filter.equals) {

@@ -26,11 +26,13 @@ const char* const kFleetStyleSheet =
     ".tools form{display:flex;gap:6px}.tools input[type=search]{width:260px;padding:3px 6px}\n"
     ".paging a,.paging span{margin-right:10px}\n"
     "table.fleet{table-layout:fixed;width:100%;font-size:13px}\n"
-    "col.host{width:12%}col.serial{width:10%}col.uuid{width:9%}col.account{width:12%}"
-    "col.received{width:10%}col.overall{width:11%}col.cpu,col.memory,col.display,col.network,"
-    "col.other{width:7.2%}\n"
+    "col.host{width:10.5%}col.serial{width:8.5%}col.uuid{width:7%}col.account{width:9.5%}"
+    "col.received{width:10.5%}col.overall{width:9.5%}col.cpu,col.memory,col.display,col.network,"
+    "col.other{width:8.9%}\n"
     "table.fleet td,table.fleet th{white-space:nowrap;overflow:hidden;text-overflow:ellipsis}\n"
     "table.fleet th a{color:#1f2933;display:block}table.fleet th.sorted a{color:#1456b8}\n"
+    "table.fleet td.yes,table.fleet td.next,table.fleet td.unknown,table.fleet td.no"
+    "{font-size:12px}\n"
     "table.fleet td.id{font-family:'DejaVu Sans Mono',monospace;font-size:12px}\n"
     "table.fleet tr:hover td{filter:brightness(.96)}\n"
     ".tag{font-size:11px;border-radius:3px;padding:0 4px;margin-left:6px;background:#dde3ec;"
@@ -49,7 +51,7 @@ std::string pageHead(const std::string& title) {
          htmlEscaped(title) +
          "</title><link rel=\"stylesheet\" href=\"/fleet.css\"></head><body>\n"
          "<nav class=\"top\"><a href=\"/\">Fleet</a><a href=\"/?stale=1\">Stale</a>"
-         "<a href=\"/?retired=1\">With retired</a></nav>\n<h1>" +
+         "<a href=\"/?retired=1\">Retired</a></nav>\n<h1>" +
          htmlEscaped(title) + "</h1>\n";
 }
 
@@ -63,7 +65,10 @@ std::string verdictWording(const std::string& word) {
 }
 
 std::string verdictCell(const std::string& word) {
-  return "<td class=\"" + htmlEscaped(word) + "\">" + htmlEscaped(verdictWording(word)) + "</td>";
+  const std::string wording = htmlEscaped(verdictWording(word));
+  // The longest wording may not fit a narrow column; it is there in full on pointing at it.
+  const std::string title = word == "next" ? " title=\"" + wording + "\"" : "";
+  return "<td class=\"" + htmlEscaped(word) + "\"" + title + ">" + wording + "</td>";
 }
 
 std::string withThousands(std::size_t count) {

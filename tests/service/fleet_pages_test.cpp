@@ -240,8 +240,13 @@ TEST(FleetPageAccess, PagesNeedTheBearerTokenWhenOneIsSet) {
       {"no header", {}, 401},
       {"wrong token", {{"Authorization", "Bearer s3cret-tokeN"}}, 401},
       {"token too short", {{"Authorization", "Bearer s3cret"}}, 401},
-      {"other scheme", {{"Authorization", "Basic czNjcmV0LXRva2Vu"}}, 401},
+      {"basic without a user name part", {{"Authorization", "Basic czNjcmV0LXRva2Vu"}}, 401},
+      {"basic, wrong password", {{"Authorization", "Basic YWRtaW46czNjcmV0LXRva2VO"}}, 401},
+      {"basic, the token as the user", {{"Authorization", "Basic czNjcmV0LXRva2VuOng="}}, 401},
+      {"basic, not base64", {{"Authorization", "Basic admin:s3cret-token"}}, 401},
       {"the token", {{"Authorization", "Bearer s3cret-token"}}, 200},
+      {"basic, any user, the token", {{"Authorization", "Basic YWRtaW46czNjcmV0LXRva2Vu"}}, 200},
+      {"basic, no user, the token", {{"Authorization", "basic OnMzY3JldC10b2tlbg=="}}, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,8 +254,10 @@ TEST(FleetPageAccess, PagesNeedTheBearerTokenWhenOneIsSet) {
       const HttpAnswer answer = getHttp(server.port(), target, c.headers);
       EXPECT_EQ(answer.status, c.status) << target;
       if (c.status == 401) {
+        // Programs answer the first challenge, a browser the second, with a password prompt.
         EXPECT_EQ(answer.headers.at("www-authenticate"),
-                  "Bearer realm=\"veltrane-compatibility-server\"");
+                  "Bearer realm=\"veltrane-compatibility-server\", "
+                  "Basic realm=\"veltrane-compatibility-server\", charset=\"UTF-8\"");
       }
     }
   }
@@ -265,7 +272,7 @@ TEST(FleetPageAccess, PagesNeedTheBearerTokenWhenOneIsSet) {
                 .status,
             400u);
   const HttpAnswer fleet = getHttp(server.port(), "/", {{"Authorization", "Bearer s3cret-token"}});
-  EXPECT_NE(fleet.body.find("<p>1 machine: 0 Compatible"), std::string::npos) << fleet.body;
+  EXPECT_NE(fleet.body.find("machines 1-1 of 1"), std::string::npos) << fleet.body;
 }
 
 TEST(FleetPageAccess, WithoutADatabaseThereAreNoPages) {
