@@ -324,7 +324,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
           auto executor = self->stream_.get_executor();
           boost::asio::post(executor, [self = std::move(self), reason] {
             self->note(self->line_ + "page not read: " + reason);
-            self->onPage({503, "text/plain; charset=utf-8", "The reports cannot be read now\n", ""});
+            self->onPage({503, "text/plain; charset=utf-8", "The reports cannot be read now\n"});
           });
         });
   }

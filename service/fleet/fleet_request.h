@@ -47,7 +47,14 @@ std::optional<PageRequest> pageRequestOf(std::string_view method, std::string_vi
                                          std::string& allowed);
 
 struct PageContent {
-  unsigned status = 200;
+  PageContent(unsigned status, std::string contentType, std::string body,
+              std::string location = "")
+      : status(status),
+        contentType(std::move(contentType)),
+        body(std::move(body)),
+        location(std::move(location)) {}
+
+  unsigned status;
   std::string contentType;
   std::string body;
   std::string location;  // where a change sends the browser next (status 303)
