@@ -115,7 +115,7 @@ Outcome pageOutcome(const Request& request, const boost::asio::ip::address& send
             {}};
   }
   // Before the token is asked for, so that no browser is led to send it readable.
-  if (!secure && !options.allowPlainHttp && !reachesOnlyThisMachine(sender)) {
+  if (!secure && !servesPagesInPlainTo(sender, options.allowPlainHttp)) {
     return {pageRefusal(request, 403,
                         "Pages reach other machines only over TLS: use the service's https port"),
             {},

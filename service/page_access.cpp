@@ -88,3 +88,7 @@ bool reachesOnlyThisMachine(const boost::asio::ip::address& address) {
   }
   return address.is_loopback();
 }
+
+bool servesPagesInPlainTo(const boost::asio::ip::address& sender, bool allowPlainHttp) {
+  return allowPlainHttp || reachesOnlyThisMachine(sender);
+}

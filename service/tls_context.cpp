@@ -16,11 +16,7 @@ std::shared_ptr<ssl::context> serverTlsContext(const TlsFiles& files) {
     throw std::runtime_error(files.certificate.string() + ": no certificate: " + error.message());
   }
   context->use_private_key_file(files.key.string(), ssl::context::pem, error);
+  // Also refused: a key that is not the certificate's, which would fail every handshake.
   if (error) throw std::runtime_error(files.key.string() + ": no private key: " + error.message());
-  // A key that is not the certificate's would fail every handshake; say so at the start.
-  if (SSL_CTX_check_private_key(context->native_handle()) != 1) {
-    throw std::runtime_error(files.key.string() + ": not the key of " +
-                             files.certificate.string());
-  }
   return context;
 }
