@@ -22,9 +22,9 @@ double milliseconds(std::chrono::nanoseconds time) { return time.count() / 1e6; 
 
 // The fleet page and its exports as an admin uses them: a page deep in the list, sorted, searched
 // and filtered, and the exports of all machines.
-constexpr const char* kPages[] = {
-    "/?page=25",          "/?sort=cpu&order=desc&page=25", "/?q=pc-0012",
-    "/?verdict=no&category=CPU&page=3", "/machines.csv", "/machines.json"};
+constexpr const char* kPages[] = {"/?page=25",     "/?sort=cpu&order=desc&page=25",
+                                  "/?q=pc-0012",   "/?verdict=no&category=CPU&page=3",
+                                  "/machines.csv", "/machines.json"};
 constexpr int kPageRuns = 15;
 
 void timePages(unsigned short port) {
@@ -77,11 +77,12 @@ int main(int argc, char* argv[]) {
     failed += timing.status == 200 ? 0 : 1;
   }
   std::sort(latencies.begin(), latencies.end());
-  std::printf("%zu submissions, %u clients: %.0f per second, median %.1f ms, p99 %.1f ms, %zu not "
-              "answered 200\n",
-              submissions, clients, submissions / (elapsed.count() / 1e9),
-              milliseconds(latencies[latencies.size() / 2]),
-              milliseconds(latencies[latencies.size() * 99 / 100]), failed);
+  std::printf(
+      "%zu submissions, %u clients: %.0f per second, median %.1f ms, p99 %.1f ms, %zu not "
+      "answered 200\n",
+      submissions, clients, submissions / (elapsed.count() / 1e9),
+      milliseconds(latencies[latencies.size() / 2]),
+      milliseconds(latencies[latencies.size() * 99 / 100]), failed);
   timePages(port);
   return failed == 0 ? 0 : 1;
 }

@@ -17,10 +17,10 @@
 #include <boost/asio/ssl/stream_base.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 
 #include "service/fleet/fleet_request.h"
 #include "service/log_text.h"
@@ -100,9 +100,9 @@ Outcome pageOutcome(const Request& request, const boost::asio::ip::address& send
   };
   std::string allowed;
   const auto method = request.method_string();
-  auto page = pageRequestOf(std::string_view(method.data(), method.size()),
-                            std::string_view(request.target().data(), request.target().size()),
-                            allowed);
+  auto page =
+      pageRequestOf(std::string_view(method.data(), method.size()),
+                    std::string_view(request.target().data(), request.target().size()), allowed);
   if (!page && allowed.empty()) return {pageRefusal(request, 404, "Not Found"), {}, {}};
   if (!page) {
     Response response = pageRefusal(request, 405, "Only " + allowed + " is accepted");
@@ -131,9 +131,9 @@ Outcome pageOutcome(const Request& request, const boost::asio::ip::address& send
     return {std::move(response), {}, {}};
   }
   // A browser sends the password to any form that posts here: only the pages' own may change.
-  if (page->changes() && !comesFromThisService(header(http::field::origin),
-                                               header(http::field::referer),
-                                               header(http::field::host), secure)) {
+  if (page->changes() &&
+      !comesFromThisService(header(http::field::origin), header(http::field::referer),
+                            header(http::field::host), secure)) {
     return {pageRefusal(request, 403, "Machines are retired or deleted only from their own page"),
             {},
             {}};
@@ -145,8 +145,8 @@ Outcome pageOutcome(const Request& request, const boost::asio::ip::address& send
             {}};
   }
   page->staleAfterDays = options.staleAfterDays;
-  page->filter.staleBefore = utcText(std::chrono::system_clock::now() -
-                                     std::chrono::hours(24) * options.staleAfterDays);
+  page->filter.staleBefore =
+      utcText(std::chrono::system_clock::now() - std::chrono::hours(24) * options.staleAfterDays);
   return {Response{}, {}, std::move(page)};
 }
 
@@ -375,10 +375,11 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   }
 
   void drainUntilClosed() {
-    stream_.async_read_some(boost::asio::buffer(scratch_),
-                            [self = this->shared_from_this()](const error_code& error, std::size_t) {
-                              if (!error) self->drainUntilClosed();
-                            });
+    stream_.async_read_some(
+        boost::asio::buffer(scratch_),
+        [self = this->shared_from_this()](const error_code& error, std::size_t) {
+          if (!error) self->drainUntilClosed();
+        });
   }
 
   void note(const std::string& text) {
@@ -446,9 +447,8 @@ void CompatibilityServer::accept(tcp::acceptor& acceptor, bool secure) {
     }
     if (room) return accept(acceptor, secure);
     gate_->waitForRoom([this, &acceptor, secure] {
-      boost::asio::post(acceptor.get_executor(), [this, &acceptor, secure] {
-        accept(acceptor, secure);
-      });
+      boost::asio::post(acceptor.get_executor(),
+                        [this, &acceptor, secure] { accept(acceptor, secure); });
     });
   });
 }

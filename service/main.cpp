@@ -90,10 +90,11 @@ int main(int argc, char* argv[]) {
       "serve pages to other machines over plain HTTP too; without it they get them only over TLS")(
       "stale-after",
       options::value(&serviceOptions.staleAfterDays)->default_value(serviceOptions.staleAfterDays),
-      "days without a report after which a machine shows as stale")("max-connections",
-                     options::value(&serviceOptions.connectionLimit)
-                         ->default_value(serviceOptions.connectionLimit),
-                     "connections served at once; more wait until one ends")(
+      "days without a report after which a machine shows as stale")(
+      "max-connections",
+      options::value(&serviceOptions.connectionLimit)
+          ->default_value(serviceOptions.connectionLimit),
+      "connections served at once; more wait until one ends")(
       "max-request-bytes",
       options::value(&serviceOptions.bodyLimit)->default_value(serviceOptions.bodyLimit),
       "largest request body taken; a larger one gets 413")(

@@ -7,8 +7,8 @@
 
 bool comesFromThisService(std::string_view origin, std::string_view referer, std::string_view host,
                           bool secure) {
-  const std::string name = boost::algorithm::to_lower_copy(
-      boost::algorithm::trim_copy(std::string(host)));
+  const std::string name =
+      boost::algorithm::to_lower_copy(boost::algorithm::trim_copy(std::string(host)));
   if (name.empty()) return false;
   const std::string expected = std::string(secure ? "https://" : "http://") + name;
   if (!origin.empty()) {

@@ -42,11 +42,11 @@ ReportRecord recordOf(const ptree& report, std::string rawReport,
     for (const SubCategoryVerdict& sub : category.subCategories) {
       for (const DeviceVerdict& device : sub.devices) {
         if (device.verdict != category.verdict || device.note.empty()) continue;
-        const bool seen = std::any_of(
-            record.decidingNotes.begin(), record.decidingNotes.end(),
-            [&](const DecidingNote& kept) {
-              return kept.category == category.tag && kept.note == device.note;
-            });
+        const bool seen =
+            std::any_of(record.decidingNotes.begin(), record.decidingNotes.end(),
+                        [&](const DecidingNote& kept) {
+                          return kept.category == category.tag && kept.note == device.note;
+                        });
         if (!seen) record.decidingNotes.push_back({category.tag, category.verdict, device.note});
       }
     }

@@ -94,7 +94,8 @@ std::optional<FleetFilter> parseFleetFilter(const std::string& target, std::stri
         filter.descending = value == "desc";
       } else if (name == "page") {
         std::size_t page = 0;
-        const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), page);
+        const auto [end, failure] =
+            std::from_chars(value.data(), value.data() + value.size(), page);
         if (value.empty() || failure != std::errc() || end != value.data() + value.size() ||
             page == 0 || page > kHighestPage) {
           return refuse("a page number from 1");

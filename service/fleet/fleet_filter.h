@@ -8,11 +8,11 @@
 // (?verdict=...&category=...&note=...&q=...&stale=1&retired=1&sort=...&order=desc&page=N): with
 // a verdict, those whose verdict (in the category, else overall) is that one; with a category
 // alone, those whose verdict in it is anything but yes; with a note, those whose category was
-// decided by it. Retired machines are left out unless asked for, and then listed alone. The search looks for its text, in any case, in the host name, serial, UUID,
-// account and MAC addresses.
+// decided by it. Retired machines are left out unless asked for, and then listed alone. The search
+// looks for its text, in any case, in the host name, serial, UUID, account and MAC addresses.
 struct FleetFilter {
   std::string column;  // verdict column (overall, cpu, memory ...); empty: every machine
-  std::optional<std::string> equals;  // status word; nullopt: anything but "yes"
+  std::optional<std::string> equals;    // status word; nullopt: anything but "yes"
   std::optional<std::string> verdict;   // as asked for, in the one word: "unknown", not "maybe"
   std::optional<std::string> category;  // as asked for: "CPU" ... "Other"
   std::string note;                     // a deciding note of the category; empty: any
@@ -30,9 +30,9 @@ struct FleetFilter {
 };
 
 // The sort keys in the order of the fleet page's columns.
-inline constexpr const char* kSortKeys[] = {"host",    "serial", "uuid",   "account",
-                                            "received", "overall", "cpu",    "memory",
-                                            "display", "network", "other"};
+inline constexpr const char* kSortKeys[] = {"host",     "serial",  "uuid", "account",
+                                            "received", "overall", "cpu",  "memory",
+                                            "display",  "network", "other"};
 
 // The filter of the query part of `target` (what follows "?"); nullopt with `error` set when a
 // value is none of those allowed.

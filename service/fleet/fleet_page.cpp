@@ -15,10 +15,17 @@ struct Column {
 };
 // Their widths are in the style sheet, under the sort key.
 constexpr Column kColumns[] = {
-    {"host", "Host name"},     {"serial", "Serial"}, {"uuid", "UUID"},
-    {"account", "Account"},    {"received", "Received (UTC)"},
-    {"overall", "Overall"},    {"cpu", "CPU"},       {"memory", "Memory"},
-    {"display", "Display"},    {"network", "Network"}, {"other", "Other"},
+    {"host", "Host name"},
+    {"serial", "Serial"},
+    {"uuid", "UUID"},
+    {"account", "Account"},
+    {"received", "Received (UTC)"},
+    {"overall", "Overall"},
+    {"cpu", "CPU"},
+    {"memory", "Memory"},
+    {"display", "Display"},
+    {"network", "Network"},
+    {"other", "Other"},
 };
 
 // A link to the fleet page with `filter`, on its first page unless told otherwise.
@@ -55,21 +62,22 @@ std::string verdictCounts(const FleetSummary& summary, const FleetFilter& filter
   std::size_t all = 0;
   for (const std::size_t count : summary.verdicts) all += count;
   const bool noChoice = !filter.verdict && !filter.category;
-  std::string counts = "<div class=\"counts\">" +
-                       link(unfiltered(filter), "All<b>" + withThousands(all) + "</b>",
-                            noChoice ? " class=\"chosen\"" : "");
+  std::string counts =
+      "<div class=\"counts\">" + link(unfiltered(filter), "All<b>" + withThousands(all) + "</b>",
+                                      noChoice ? " class=\"chosen\"" : "");
   for (std::size_t i = 0; i < summary.verdicts.size(); ++i) {
     const std::string word = kStatusWords[i];
     const bool chosen = !filter.category && filter.verdict == word;
-    counts += link(choosing(filter, kStatusWords[i], nullptr),
-                   htmlEscaped(verdictWording(word)) + "<b>" +
-                       withThousands(summary.verdicts[i]) + "</b>",
-                   " class=\"" + word + (chosen ? " chosen" : "") + "\"");
+    counts += link(
+        choosing(filter, kStatusWords[i], nullptr),
+        htmlEscaped(verdictWording(word)) + "<b>" + withThousands(summary.verdicts[i]) + "</b>",
+        " class=\"" + word + (chosen ? " chosen" : "") + "\"");
   }
   FleetFilter stale = unfiltered(filter);
   stale.stale = true;
-  counts += link(stale, "Not seen for " + std::to_string(staleAfterDays) + " days<b>" +
-                            withThousands(summary.stale) + "</b>",
+  counts += link(stale,
+                 "Not seen for " + std::to_string(staleAfterDays) + " days<b>" +
+                     withThousands(summary.stale) + "</b>",
                  filter.stale ? " class=\"chosen\"" : "");
   FleetFilter retired = unfiltered(filter);
   retired.retired = true;
@@ -86,7 +94,8 @@ std::string categoryBlocks(const FleetSummary& summary, const FleetFilter& filte
     const char* tag = kCategoryTags[i];
     const CategoryBlocks& blocks = summary.categories[i];
     table += "<tr><th>" + std::string(tag) + "</th><td class=\"n\">" +
-             countLink(choosing(filter, "no", tag), blocks.notCompatible) + "</td><td class=\"n\">" +
+             countLink(choosing(filter, "no", tag), blocks.notCompatible) +
+             "</td><td class=\"n\">" +
              countLink(choosing(filter, "unknown", tag), blocks.undetermined) + "</td><td>";
     std::string notes;
     for (const NoteCount& note : blocks.notes) {
@@ -110,7 +119,8 @@ std::string choiceInWords(const FleetFilter& filter) {
              *filter.category;
   }
   if (!filter.note.empty()) words += ", decided by \"" + filter.note + "\"";
-  if (!filter.search.empty()) words += (words.empty() ? "" : ", ") + ("matching \"" + filter.search + "\"");
+  if (!filter.search.empty())
+    words += (words.empty() ? "" : ", ") + ("matching \"" + filter.search + "\"");
   if (filter.stale) words += (words.empty() ? "" : ", ") + std::string("stale");
   if (filter.retired) words += (words.empty() ? "" : ", ") + std::string("retired");
   return words;

@@ -85,14 +85,13 @@ MachinePage machinesOnPage(Database& database, const FleetFilter& filter) {
   const std::string selected = machinesSelectedBy(filter, true, parameters);
   MachinePage page;
   page.total = std::stoul(valueOf(database.query("SELECT COUNT(*)" + selected, parameters)[0][0]));
-  const std::size_t pages = std::max<std::size_t>(1, (page.total + kMachinesPerPage - 1) /
-                                                         kMachinesPerPage);
+  const std::size_t pages =
+      std::max<std::size_t>(1, (page.total + kMachinesPerPage - 1) / kMachinesPerPage);
   page.page = std::min(filter.page, pages);
   // Both numbers are the service's own, never text from the request.
   page.machines = summariesOf(database.query(
-      kSummaryColumns + selected + orderOf(filter) + " LIMIT " +
-          std::to_string(kMachinesPerPage) + " OFFSET " +
-          std::to_string((page.page - 1) * kMachinesPerPage),
+      kSummaryColumns + selected + orderOf(filter) + " LIMIT " + std::to_string(kMachinesPerPage) +
+          " OFFSET " + std::to_string((page.page - 1) * kMachinesPerPage),
       parameters));
   return page;
 }
@@ -115,7 +114,11 @@ std::vector<ReportSummary> reportsOf(Database& database, const std::string& id) 
            " overall_note, rules_name, rules_version FROM reports WHERE machine_id = ?1"
            " ORDER BY id DESC",
            {text(id)})) {
-    ReportSummary report{valueOf(row[0]), valueOf(row[1]), valueOf(row[2]), valueOf(row[3])};
+    ReportSummary report;
+    report.id = valueOf(row[0]);
+    report.receivedAt = valueOf(row[1]);
+    report.remoteAddress = valueOf(row[2]);
+    report.overall = valueOf(row[3]);
     for (std::size_t i = 0; i < report.categories.size(); ++i) {
       report.categories[i] = valueOf(row[4 + i]);
     }
@@ -153,10 +156,10 @@ std::vector<DecidingNote> decidingNotesOf(Database& database, const std::string&
 std::optional<std::string> reportPart(Database& database, const std::string& report,
                                       const std::string& part) {
   // The column is one of two fixed names, never text from the request.
-  const auto rows = database.query(
-      std::string("SELECT ") + (part == "report" ? "report" : "answer") +
-          " FROM reports WHERE id = ?1",
-      {text(report)});
+  const auto rows =
+      database.query(std::string("SELECT ") + (part == "report" ? "report" : "answer") +
+                         " FROM reports WHERE id = ?1",
+                     {text(report)});
   if (rows.empty()) return std::nullopt;
   return valueOf(rows[0][0]);
 }

@@ -173,8 +173,8 @@ PageContent renderPage(Database& database, const PageRequest& request) {
   if (request.kind == PageRequest::Kind::confirmation) {
     return {200, kHtml, confirmationPage(machine->first, request.action)};
   }
-  return {200, kHtml,
-          machinePage(machine->first, machine->second,
-                      senderAddressesOf(database, request.machineId),
-                      reportsOf(database, request.machineId), request.filter.staleBefore)};
+  return {
+      200, kHtml,
+      machinePage(machine->first, machine->second, senderAddressesOf(database, request.machineId),
+                  reportsOf(database, request.machineId), request.filter.staleBefore)};
 }

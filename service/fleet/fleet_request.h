@@ -47,8 +47,7 @@ std::optional<PageRequest> pageRequestOf(std::string_view method, std::string_vi
                                          std::string& allowed);
 
 struct PageContent {
-  PageContent(unsigned status, std::string contentType, std::string body,
-              std::string location = "")
+  PageContent(unsigned status, std::string contentType, std::string body, std::string location = "")
       : status(status),
         contentType(std::move(contentType)),
         body(std::move(body)),

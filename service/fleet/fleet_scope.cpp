@@ -35,9 +35,10 @@ std::string machinesSelectedBy(const FleetFilter& filter, bool byVerdict,
     }
   }
   if (byVerdict && !filter.note.empty() && filter.category) {
-    sql += " AND EXISTS (SELECT 1 FROM deciding_notes n WHERE n.report_id = r.id AND n.category = " +
-           bound(parameters, *filter.category) + " AND n.note = " +
-           bound(parameters, filter.note) + ")";
+    sql +=
+        " AND EXISTS (SELECT 1 FROM deciding_notes n WHERE n.report_id = r.id AND n.category = " +
+        bound(parameters, *filter.category) + " AND n.note = " + bound(parameters, filter.note) +
+        ")";
   }
   if (filter.stale) sql += " AND r.received_at < " + bound(parameters, filter.staleBefore);
   if (!filter.search.empty()) {

@@ -47,7 +47,8 @@ FleetSummary fleetSummary(Database& database, const FleetFilter& filter) {
 
   parameters.clear();
   const auto rows = database.query(
-      "SELECT n.category, n.note, COUNT(*) FROM deciding_notes n WHERE n.report_id IN (SELECT r.id" +
+      "SELECT n.category, n.note, COUNT(*) FROM deciding_notes n WHERE n.report_id IN (SELECT "
+      "r.id" +
           machinesSelectedBy(filter, false, parameters) +
           ") GROUP BY n.category, n.note ORDER BY COUNT(*) DESC, n.note",
       parameters);

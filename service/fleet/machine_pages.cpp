@@ -140,8 +140,8 @@ std::string reportComparison(const MachineSummary& machine, const ReportSummary&
   const auto verdictRow = [&](const std::string& heading, const std::string& before,
                               const std::string& after, const std::string& notesBefore,
                               const std::string& notesAfter) {
-    page += "<tr><th>" + htmlEscaped(heading) + "</th>" + verdictCell(before) +
-            verdictCell(after) + cell(before == after ? "" : "changed") + "</tr>\n";
+    page += "<tr><th>" + htmlEscaped(heading) + "</th>" + verdictCell(before) + verdictCell(after) +
+            cell(before == after ? "" : "changed") + "</tr>\n";
     if (!notesBefore.empty() || !notesAfter.empty()) {
       page += "<tr><td></td>" + cell(notesBefore) + cell(notesAfter) + "<td></td></tr>\n";
     }

@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "assessment/submission_request.h"
+#include "tests/service/service_program.h"
 #include "tests/support/http_exchange.h"
 #include "tests/support/temporary_directory.h"
-#include "tests/support/throwaway_certificate.h"
 #include "tests/support/text_lines.h"
-#include "tests/service/service_program.h"
+#include "tests/support/throwaway_certificate.h"
 
 namespace {
 
@@ -176,10 +176,15 @@ TEST(ServiceProgram, ATlsPortNeedsACertificateAndItsKey) {
     std::string error;
   } cases[] = {
       {"a port alone", {"--tls-port", "0"}, 2, together},
-      {"no key", {"--tls-port", "0", "--tls-certificate", certificate.certificate.string()}, 2,
+      {"no key",
+       {"--tls-port", "0", "--tls-certificate", certificate.certificate.string()},
+       2,
        together},
-      {"no port", {"--tls-certificate", certificate.certificate.string(), "--tls-key",
-                   certificate.key.string()}, 2, together},
+      {"no port",
+       {"--tls-certificate", certificate.certificate.string(), "--tls-key",
+        certificate.key.string()},
+       2,
+       together},
       {"a key that is no key",
        {"--tls-port", "0", "--tls-certificate", certificate.certificate.string(), "--tls-key",
         certificate.certificate.string()},

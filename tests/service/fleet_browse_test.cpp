@@ -56,7 +56,8 @@ class FleetBrowseTest : public StoreEngineTest {
 
   std::vector<std::string> fieldOf(const ptree& machines, const std::string& field) {
     std::vector<std::string> values;
-    for (const auto& [unused, machine] : machines) values.push_back(machine.get<std::string>(field));
+    for (const auto& [unused, machine] : machines)
+      values.push_back(machine.get<std::string>(field));
     return values;
   }
 };
@@ -71,7 +72,8 @@ std::size_t rowsIn(const std::string& page) {
 }
 
 int verdictRank(const std::string& word) {
-  static const std::map<std::string, int> kRanks = {{"yes", 0}, {"next", 1}, {"unknown", 2}, {"no", 3}};
+  static const std::map<std::string, int> kRanks = {
+      {"yes", 0}, {"next", 1}, {"unknown", 2}, {"no", 3}};
   return kRanks.at(word);
 }
 
@@ -107,16 +109,22 @@ TEST_P(FleetBrowseTest, SortsByEveryColumnEitherWay) {
     const char* field;
     bool verdict;
   } cases[] = {
-      {"host", "host_name", false},  {"serial", "serial", false},   {"uuid", "uuid", false},
-      {"account", "account_name", false}, {"received", "received_at", false},
-      {"overall", "overall", true},  {"cpu", "CPU", true},          {"memory", "Memory", true},
-      {"display", "Display", true},  {"network", "Network", true},  {"other", "Other", true},
+      {"host", "host_name", false},
+      {"serial", "serial", false},
+      {"uuid", "uuid", false},
+      {"account", "account_name", false},
+      {"received", "received_at", false},
+      {"overall", "overall", true},
+      {"cpu", "CPU", true},
+      {"memory", "Memory", true},
+      {"display", "Display", true},
+      {"network", "Network", true},
+      {"other", "Other", true},
   };
   for (const auto& c : cases) {
     for (const bool descending : {false, true}) {
       SCOPED_TRACE(std::string(c.key) + (descending ? " desc" : " asc"));
-      const std::string query =
-          std::string("?sort=") + c.key + (descending ? "&order=desc" : "");
+      const std::string query = std::string("?sort=") + c.key + (descending ? "&order=desc" : "");
       const auto values = fieldOf(json(query), c.field);
       ASSERT_EQ(values.size(), kFleet);
       const auto inOrder = [&](const std::string& left, const std::string& right) {
@@ -132,7 +140,8 @@ TEST_P(FleetBrowseTest, SortsByEveryColumnEitherWay) {
       const HttpAnswer page = get("/" + query);
       const auto hosts = fieldOf(json(query), "host_name");
       EXPECT_NE(page.body.find("\">" + hosts.front() + "</a>"), std::string::npos);
-      EXPECT_LT(page.body.find("\">" + hosts[0] + "</a>"), page.body.find("\">" + hosts[1] + "</a>"));
+      EXPECT_LT(page.body.find("\">" + hosts[0] + "</a>"),
+                page.body.find("\">" + hosts[1] + "</a>"));
     }
   }
 }
@@ -182,7 +191,8 @@ TEST_P(FleetBrowseTest, ExportsHoldTheWholeFilteredSearchedAndSortedSet) {
                            std::string("?verdict=unknown&amp;category=Memory&amp;q=pc-001&amp;"
                                        "sort=received&amp;order=desc\"")),
             std::string::npos);
-  EXPECT_NE(page.body.find(" of " + std::to_string(machines.size()) + "</span>"), std::string::npos);
+  EXPECT_NE(page.body.find(" of " + std::to_string(machines.size()) + "</span>"),
+            std::string::npos);
 }
 
 // Every count above the table links to a list of exactly that many machines.

@@ -67,8 +67,9 @@ TEST(FleetFilter, RefusesValuesItDoesNotKnow) {
     const char* target;
     const char* error;
   } cases[] = {
-      {"/?sort=colour", "sort is host, serial, uuid, account, received, overall, cpu, memory, "
-                        "display, network or other, not \"colour\""},
+      {"/?sort=colour",
+       "sort is host, serial, uuid, account, received, overall, cpu, memory, "
+       "display, network or other, not \"colour\""},
       {"/?order=up", "order is asc or desc, not \"up\""},
       {"/?page=0", "page is a page number from 1, not \"0\""},
       {"/?page=2x", "page is a page number from 1, not \"2x\""},

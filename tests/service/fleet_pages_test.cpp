@@ -56,8 +56,9 @@ class FleetPagesTest : public StoreEngineTest {
 
   HttpAnswer post(const std::string& target,
                   const std::vector<std::pair<std::string, std::string>>& headers) {
-    std::string request = "POST " + target +
-                          " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n";
+    std::string request =
+        "POST " + target +
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n";
     for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
     return exchangeHttp(server_->port(), request + "\r\n");
   }
@@ -321,7 +322,8 @@ TEST_P(FleetPagesTest, RetiringAndDeletingNeedAFormOfThisService) {
       {"an opaque origin", {{"Origin", "null"}}},
       {"TLS origin on the plain port", {{"Origin", "https://127.0.0.1"}}},
       {"another site's page", {{"Referer", "http://attacker.example/127.0.0.1/"}}},
-      {"a name that only starts like this one", {{"Referer", "http://127.0.0.1.attacker.example/"}}},
+      {"a name that only starts like this one",
+       {{"Referer", "http://127.0.0.1.attacker.example/"}}},
       {"another site, whatever the referer",
        {{"Origin", "http://attacker.example"}, {"Referer", "http://127.0.0.1/"}}},
   };
@@ -436,8 +438,8 @@ TEST(FleetPageAccess, PagesNeedTheBearerTokenWhenOneIsSet) {
   EXPECT_EQ(exchangeHttp(server.port(), post + "Authorization: Basic OnMzY3JldC10b2tlbg==\r\n\r\n")
                 .status,
             303u);
-  const HttpAnswer fleet = getHttp(server.port(), "/?retired=1",
-                                   {{"Authorization", "Bearer s3cret-token"}});
+  const HttpAnswer fleet =
+      getHttp(server.port(), "/?retired=1", {{"Authorization", "Bearer s3cret-token"}});
   EXPECT_NE(fleet.body.find("machines 1-1 of 1"), std::string::npos) << fleet.body;
 }
 

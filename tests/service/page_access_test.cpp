@@ -77,8 +77,8 @@ TEST(PageAccess, AChangeComesOnlyFromAPageOfThisService) {
       {"referer of the root", "", "http://fleet.example", "fleet.example", false, true},
       {"referer of a longer name", "", "http://fleet.example.attacker.example/", "fleet.example",
        false, false},
-      {"referer with a user", "", "http://fleet.example@attacker.example/", "fleet.example",
-       false, false},
+      {"referer with a user", "", "http://fleet.example@attacker.example/", "fleet.example", false,
+       false},
       {"neither", "", "", "fleet.example", false, false},
       {"no host", "http://", "", "", false, false},
   };
@@ -94,9 +94,8 @@ TEST(PageAccess, PlainPagesGoToOtherMachinesOnlyWhenAllowed) {
     bool allowed;
     bool served;
   } cases[] = {
-      {"127.0.0.1", false, true},    {"::1", false, true},
-      {"192.0.2.7", false, false},   {"::ffff:192.0.2.7", false, false},
-      {"192.0.2.7", true, true},     {"2001:db8::7", false, false},
+      {"127.0.0.1", false, true},         {"::1", false, true},      {"192.0.2.7", false, false},
+      {"::ffff:192.0.2.7", false, false}, {"192.0.2.7", true, true}, {"2001:db8::7", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.sender) + (c.allowed ? " allowed" : ""));

@@ -79,8 +79,8 @@ TEST_F(TlsPagesTest, PagesComeOverTlsWithTheTokenAsAPassword) {
   const std::string page = exchangeTls(
       server.tlsPort(), certificate_.certificate,
       "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic YWRtaW46czNjcmV0LXRva2Vu\r\n\r\n");
-  const std::string refused =
-      exchangeTls(server.tlsPort(), certificate_.certificate, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  const std::string refused = exchangeTls(server.tlsPort(), certificate_.certificate,
+                                          "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
 
   EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\n")) << page.substr(0, 300);
   EXPECT_NE(page.find("machines 0-0 of 0"), std::string::npos);
@@ -88,7 +88,8 @@ TEST_F(TlsPagesTest, PagesComeOverTlsWithTheTokenAsAPassword) {
   EXPECT_NE(refused.find("WWW-Authenticate: Basic realm="), std::string::npos);
   // A change over TLS names the https origin.
   const std::string post =
-      "POST /machines/1/delete HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer s3cret-token\r\n"
+      "POST /machines/1/delete HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
+      "s3cret-token\r\n"
       "Content-Length: 0\r\n";
   EXPECT_TRUE(exchangeTls(server.tlsPort(), certificate_.certificate,
                           post + "Origin: http://127.0.0.1\r\n\r\n")
@@ -105,9 +106,9 @@ TEST_F(TlsPagesTest, TheSubmissionPortStaysPlainHttp) {
   std::ifstream in(std::string(RVB_TEST_DATA) + "/reports/desktop.xml", std::ios::binary);
   const std::string report{std::istreambuf_iterator<char>(in), {}};
 
-  EXPECT_EQ(exchangeHttp(server.port(), submissionRequestFor(report, "127.0.0.1", "/qdppost.php"))
-                .status,
-            200u);
+  EXPECT_EQ(
+      exchangeHttp(server.port(), submissionRequestFor(report, "127.0.0.1", "/qdppost.php")).status,
+      200u);
   EXPECT_EQ(getHttp(server.port(), "/", {{"Authorization", "Bearer s3cret-token"}}).status, 200u)
       << "from this machine the plain port serves pages too";
   EXPECT_THROW(exchangeTls(server.port(), certificate_.certificate, "GET / HTTP/1.1\r\n\r\n"),
@@ -123,11 +124,17 @@ TEST_F(TlsPagesTest, ACertificateOrKeyThatCannotBeUsedIsNamed) {
     TlsFiles files;
     std::string starts;
   } cases[] = {
-      {"no certificate file", {missing.string(), certificate_.key.string()}, missing.string() + ": no certificate: "},
-      {"the key as certificate", {certificate_.key.string(), certificate_.key.string()},
+      {"no certificate file",
+       {missing.string(), certificate_.key.string()},
+       missing.string() + ": no certificate: "},
+      {"the key as certificate",
+       {certificate_.key.string(), certificate_.key.string()},
        certificate_.key.string() + ": no certificate: "},
-      {"no key file", {certificate_.certificate.string(), missing.string()}, missing.string() + ": no private key: "},
-      {"another certificate's key", {certificate_.certificate.string(), another.key.string()},
+      {"no key file",
+       {certificate_.certificate.string(), missing.string()},
+       missing.string() + ": no private key: "},
+      {"another certificate's key",
+       {certificate_.certificate.string(), another.key.string()},
        another.key.string() + ": no private key: key values mismatch"},
   };
   for (const auto& c : cases) {
