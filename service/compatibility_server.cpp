@@ -7,23 +7,30 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/execution/outstanding_work.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/prefer.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream_base.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 
 #include "service/connection_gate.h"
 #include "service/fleet/fleet_request.h"
 #include "service/log_text.h"
 #include "service/page_access.h"
+#include "service/page_headers.h"
 #include "service/page_host.h"
+#include "service/page_origin.h"
 #include "service/request_framing.h"
 #include "service/request_refused.h"
 #include "service/store/report_store.h"
@@ -66,15 +73,17 @@ Response refusal(const Request& request, unsigned status, const std::string& rea
                       reason + "\n");
 }
 
-// Now in UTC, to the second: "2026-12-18T10:22:33Z".
-std::string utcNow() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+// A moment in UTC, to the second, as the store keeps it: "2026-12-18T10:22:33Z".
+std::string utcText(std::chrono::system_clock::time_point moment) {
+  const std::time_t now = std::chrono::system_clock::to_time_t(moment);
   std::tm parts{};
   gmtime_r(&now, &parts);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
   return text;
 }
+
+std::string utcNow() { return utcText(std::chrono::system_clock::now()); }
 
 // What a request gets: an answer at once, a report to keep before its answer goes out, a page
 // to read from the store, or a look whether the store answers.
@@ -102,42 +111,77 @@ Outcome healthOutcome(const Request& request, const ServiceOptions& options) {
   return {Response{}, {}, {}, true};
 }
 
-Outcome pageOutcome(const Request& request, const ServiceOptions& options) {
-  auto page = pageRequestOf(std::string_view(request.target().data(), request.target().size()));
-  if (!page) return {refusal(request, 404, "Not Found"), {}, {}};
-  if (request.method() != http::verb::get) {
-    Response response = refusal(request, 405, "Only GET is accepted");
-    response.set(http::field::allow, "GET");
+// A refusal of a page request, with the headers of every page.
+Response pageRefusal(const Request& request, unsigned status, const std::string& reason) {
+  Response response = refusal(request, status, reason);
+  setPageHeaders(response, false);
+  return response;
+}
+
+Outcome pageOutcome(const Request& request, const boost::asio::ip::address& sender, bool secure,
+                    const ServiceOptions& options) {
+  const auto header = [&](http::field field) {
+    const auto value = request[field];
+    return std::string_view(value.data(), value.size());
+  };
+  std::string allowed;
+  const auto method = request.method_string();
+  auto page =
+      pageRequestOf(std::string_view(method.data(), method.size()),
+                    std::string_view(request.target().data(), request.target().size()), allowed);
+  if (!page && allowed.empty()) return {pageRefusal(request, 404, "Not Found"), {}, {}};
+  if (!page) {
+    Response response = pageRefusal(request, 405, "Only " + allowed + " is accepted");
+    response.set(http::field::allow, allowed);
     return {std::move(response), {}, {}};
   }
-  const auto host = request[http::field::host];
-  if (!hostNamesThisService(std::string_view(host.data(), host.size()), options.pageHosts)) {
-    return {
-        refusal(request, 421, "Pages answer only to the names this service is reached by"), {}, {}};
+  if (!hostNamesThisService(header(http::field::host), options.pageHosts)) {
+    return {pageRefusal(request, 421, "Pages answer only to the names this service is reached by"),
+            {},
+            {}};
   }
-  if (options.pageToken) {
-    const auto authorization = request[http::field::authorization];
-    if (!bearerMatches(std::string_view(authorization.data(), authorization.size()),
-                       *options.pageToken)) {
-      Response response = refusal(request, 401, "A page token is needed");
-      response.set(http::field::www_authenticate, "Bearer realm=\"veltrane-compatibility-server\"");
-      return {std::move(response), {}, {}};
-    }
+  // Before the token is asked for, so that no browser is led to send it readable.
+  if (!secure && !servesPagesInPlainTo(sender, options.allowPlainHttp)) {
+    return {pageRefusal(request, 403,
+                        "Pages reach other machines only over TLS: use the service's https port"),
+            {},
+            {}};
   }
-  if (!page->filterRefusal.empty()) return {refusal(request, 400, page->filterRefusal), {}, {}};
+  if (options.pageToken && !bearerMatches(header(http::field::authorization), *options.pageToken) &&
+      !basicMatches(header(http::field::authorization), *options.pageToken)) {
+    Response response = pageRefusal(request, 401, "A page token is needed");
+    // Programs send the bearer token; a browser asks for a password and sends the token as one.
+    response.set(http::field::www_authenticate, "Bearer realm=\"veltrane-compatibility-server\"");
+    response.insert(http::field::www_authenticate,
+                    "Basic realm=\"veltrane-compatibility-server\", charset=\"UTF-8\"");
+    return {std::move(response), {}, {}};
+  }
+  // A browser sends the password to any form that posts here: only the pages' own may change.
+  if (page->changes() &&
+      !comesFromThisService(header(http::field::origin), header(http::field::referer),
+                            header(http::field::host), secure)) {
+    return {pageRefusal(request, 403, "Machines are retired or deleted only from their own page"),
+            {},
+            {}};
+  }
+  if (!page->filterRefusal.empty()) return {pageRefusal(request, 400, page->filterRefusal), {}, {}};
   if (options.store == nullptr) {
-    return {
-        refusal(request, 404, "This service keeps no reports: it runs without --database"), {}, {}};
+    return {pageRefusal(request, 404, "This service keeps no reports: it runs without --database"),
+            {},
+            {}};
   }
+  page->staleAfterDays = options.staleAfterDays;
+  page->filter.staleBefore =
+      utcText(std::chrono::system_clock::now() - std::chrono::hours(24) * options.staleAfterDays);
   return {Response{}, {}, std::move(page)};
 }
 
-Outcome answer(const Request& request, const boost::asio::ip::address& sender,
+Outcome answer(const Request& request, const boost::asio::ip::address& sender, bool secure,
                const ServiceOptions& options, const CompatibilityRules& rules) {
   const AnswerPolicy policy = options.policy;
   if (policy == AnswerPolicy::notFound) return {refusal(request, 404, "Not Found"), {}, {}};
   if (request.target() == kHealthPath) return healthOutcome(request, options);
-  if (request.target() != kSubmissionPath) return pageOutcome(request, options);
+  if (request.target() != kSubmissionPath) return pageOutcome(request, sender, secure, options);
   if (request.method() != http::verb::post) {
     Response response = refusal(request, 405, "Only POST is accepted");
     response.set(http::field::allow, "POST");
@@ -165,12 +209,22 @@ Outcome answer(const Request& request, const boost::asio::ip::address& sender,
 
 namespace {
 
-class Session : public std::enable_shared_from_this<Session> {
+using PlainStream = boost::beast::tcp_stream;
+using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+
+// One connection, plain or over TLS (`Stream` is one of the two above).
+template <typename Stream>
+class Session : public std::enable_shared_from_this<Session<Stream>> {
+  static constexpr bool kSecure = std::is_same_v<Stream, TlsStream>;
+
  public:
-  // `pass` is empty for a connection that is only refused.
+  // `pass` is empty for a connection that is only refused; `context` is the TLS context of a
+  // secure one.
+  template <typename... TlsContext>
   Session(tcp::socket socket, const ServiceOptions& options,
-          std::shared_ptr<const CompatibilityRules> rules, std::ostream* log, GatePass pass)
-      : stream_(std::move(socket)),
+          std::shared_ptr<const CompatibilityRules> rules, std::ostream* log, GatePass pass,
+          TlsContext&... context)
+      : stream_(std::move(socket), context...),
         options_(options),
         rules_(std::move(rules)),
         log_(log),
@@ -178,27 +232,42 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void start() {
     parser_.body_limit(options_.bodyLimit);
-    // A head that trickles in holds its connection only for the head's own time limit.
+    // A head that trickles in holds its connection only for the head's own time limit, TLS
+    // handshake included.
     requestDeadline_ = std::chrono::steady_clock::now() + options_.exchangeTimeLimit;
-    stream_.expires_after(std::min(options_.headTimeLimit, options_.exchangeTimeLimit));
-    http::async_read_header(
-        stream_, buffer_, parser_,
-        [self = shared_from_this()](const error_code& error, std::size_t) { self->onHead(error); });
+    connection().expires_after(std::min(options_.headTimeLimit, options_.exchangeTimeLimit));
+    if constexpr (kSecure) {
+      stream_.async_handshake(boost::asio::ssl::stream_base::server,
+                              [self = this->shared_from_this()](const error_code& error) {
+                                if (error) return self->note("no TLS: " + error.message());
+                                self->readHead();
+                              });
+    } else {
+      readHead();
+    }
   }
 
   // Answers `status` with `reason` without reading the request.
   void refuse(unsigned status, const std::string& reason) {
     error_code ignored;
-    line_ = "connection from " + stream_.socket().remote_endpoint(ignored).address().to_string() +
-            " -> ";
+    line_ = "connection from " +
+            connection().socket().remote_endpoint(ignored).address().to_string() + " -> ";
     response_ = refusal(parser_.get(), status, reason);
     send();
   }
 
  private:
+  boost::beast::tcp_stream& connection() { return boost::beast::get_lowest_layer(stream_); }
+
   std::string requestLine() const {
     const Request& request = parser_.get();
     return std::string(request.method_string()) + " " + std::string(request.target()) + " -> ";
+  }
+
+  void readHead() {
+    http::async_read_header(stream_, buffer_, parser_,
+                            [self = this->shared_from_this()](
+                                const error_code& error, std::size_t) { self->onHead(error); });
   }
 
   void onHead(const error_code& error) {
@@ -208,9 +277,9 @@ class Session : public std::enable_shared_from_this<Session> {
     } catch (const RequestRefused& refused) {
       return refuseRead(refused);
     }
-    stream_.expires_at(requestDeadline_);
+    connection().expires_at(requestDeadline_);
     http::async_read(stream_, buffer_, parser_,
-                     [self = shared_from_this()](const error_code& error, std::size_t) {
+                     [self = this->shared_from_this()](const error_code& error, std::size_t) {
                        self->onRequest(error);
                      });
   }
@@ -233,12 +302,12 @@ class Session : public std::enable_shared_from_this<Session> {
     const std::string line = requestLine();
     if (options_.policy == AnswerPolicy::silent) {
       note(line + "no answer");
-      stream_.expires_after(kSilenceTimeLimit);
+      connection().expires_after(kSilenceTimeLimit);
       return drainUntilClosed();
     }
     error_code ignored;
-    const auto sender = stream_.socket().remote_endpoint(ignored).address();
-    Outcome outcome = answer(request, sender, options_, *rules_);
+    const auto sender = connection().socket().remote_endpoint(ignored).address();
+    Outcome outcome = answer(request, sender, kSecure, options_, *rules_);
     response_ = std::move(outcome.response);
     line_ = line;
     if (outcome.page) {
@@ -260,7 +329,7 @@ class Session : public std::enable_shared_from_this<Session> {
     outcome.toKeep->receivedAt = utcNow();
     outcome.toKeep->remoteAddress = sender.to_string();
     options_.store->keep(
-        std::move(*outcome.toKeep), [self = shared_from_this(), loop = loopAwaitingStore()](
+        std::move(*outcome.toKeep), [self = this->shared_from_this(), loop = loopAwaitingStore()](
                                         const std::optional<std::string>& failure) mutable {
           boost::asio::post(loop, [self = std::move(self), failure] { self->onKept(failure); });
         });
@@ -277,10 +346,11 @@ class Session : public std::enable_shared_from_this<Session> {
   // The session goes back to the event loop whole: the store's thread keeps no reference that
   // could make it the one to close the connection.
   void readFromStore(std::function<PageContent(Database&)> render) {
-    std::weak_ptr<Session> weak = shared_from_this();
+    std::weak_ptr<Session> weak = this->shared_from_this();
     auto loop = loopAwaitingStore();
     options_.store->read(
-        [self = shared_from_this(), render = std::move(render), loop](Database& database) mutable {
+        [self = this->shared_from_this(), render = std::move(render),
+         loop](Database& database) mutable {
           PageContent content = render(database);
           boost::asio::post(loop, [self = std::move(self), content = std::move(content)] {
             self->onPage(content);
@@ -299,6 +369,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void onPage(const PageContent& content) {
     response_ = makeResponse(parser_.get(), static_cast<http::status>(content.status),
                              content.contentType, content.body);
+    if (!content.location.empty()) response_.set(http::field::location, content.location);
+    setPageHeaders(response_, content.contentType.starts_with("application/xml"));
     send();
   }
 
@@ -318,34 +390,40 @@ class Session : public std::enable_shared_from_this<Session> {
       outcome += " " + boost::algorithm::trim_right_copy(response_.body());
     }
     note(outcome);
-    stream_.expires_after(options_.exchangeTimeLimit);
+    connection().expires_after(options_.exchangeTimeLimit);
     http::async_write(stream_, response_,
-                      [self = shared_from_this()](const error_code& writeError, std::size_t) {
+                      [self = this->shared_from_this()](const error_code& writeError, std::size_t) {
                         self->onAnswered(writeError);
                       });
   }
 
   void onAnswered(const error_code& error) {
     if (error) return;
-    // Half-close and wait for the client to close, so that nothing unread turns into a reset
-    // that could cost the client the end of the answer.
-    error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    drainUntilClosed();
+    if constexpr (kSecure) {
+      // The TLS close tells the client the answer is whole; then the connection ends.
+      stream_.async_shutdown([self = this->shared_from_this()](const error_code&) {});
+    } else {
+      // Half-close and wait for the client to close, so that nothing unread turns into a reset
+      // that could cost the client the end of the answer.
+      error_code ignored;
+      connection().socket().shutdown(tcp::socket::shutdown_send, ignored);
+      drainUntilClosed();
+    }
   }
 
   void drainUntilClosed() {
-    stream_.async_read_some(boost::asio::buffer(scratch_),
-                            [self = shared_from_this()](const error_code& error, std::size_t) {
-                              if (!error) self->drainUntilClosed();
-                            });
+    stream_.async_read_some(
+        boost::asio::buffer(scratch_),
+        [self = this->shared_from_this()](const error_code& error, std::size_t) {
+          if (!error) self->drainUntilClosed();
+        });
   }
 
   void note(const std::string& text) {
     if (log_ != nullptr) *log_ << printableInLog(text) << std::endl;
   }
 
-  boost::beast::tcp_stream stream_;
+  Stream stream_;
   boost::beast::flat_buffer buffer_;
   http::request_parser<http::string_body> parser_;
   Response response_;
@@ -358,79 +436,107 @@ class Session : public std::enable_shared_from_this<Session> {
   char scratch_[512];
 };
 
+// Serves `socket` over the stream its port speaks.
+void openSession(tcp::socket socket, bool secure, GatePass pass, const ServiceOptions& options,
+                 const std::shared_ptr<const CompatibilityRules>& rules, std::ostream* log) {
+  if (secure) {
+    std::make_shared<Session<TlsStream>>(std::move(socket), options, rules, log, std::move(pass),
+                                         *options.tlsContext)
+        ->start();
+  } else {
+    std::make_shared<Session<PlainStream>>(std::move(socket), options, rules, log, std::move(pass))
+        ->start();
+  }
+}
+
 }  // namespace
 
 CompatibilityServer::CompatibilityServer(boost::asio::io_context& eventLoop,
                                          const tcp::endpoint& endpoint,
                                          std::shared_ptr<const CompatibilityRules> rules,
                                          ServiceOptions options, std::ostream* log)
-    : acceptor_(eventLoop, endpoint),
-      acceptRetry_(eventLoop),
+    : plain_(eventLoop, endpoint, false),
       rules_(std::move(rules)),
       options_(options),
       log_(log),
       gate_(std::make_shared<ConnectionGate>(options.connectionLimit,
                                              options.connectionsPerAddressLimit)) {
-  accept();
+  if (options_.tlsContext) tls_.emplace(eventLoop, options_.tlsEndpoint, true);
+  accept(plain_);
+  if (tls_) accept(*tls_);
 }
 
 CompatibilityServer::~CompatibilityServer() { gate_->close(); }
 
-tcp::endpoint CompatibilityServer::endpoint() const { return acceptor_.local_endpoint(); }
+tcp::endpoint CompatibilityServer::endpoint() const { return plain_.acceptor.local_endpoint(); }
+
+std::optional<tcp::endpoint> CompatibilityServer::tlsEndpoint() const {
+  if (!tls_) return std::nullopt;
+  return tls_->acceptor.local_endpoint();
+}
 
 void CompatibilityServer::stop() {
   error_code ignored;
-  acceptor_.close(ignored);
-  acceptRetry_.cancel();
+  plain_.acceptor.close(ignored);
+  plain_.retry.cancel();
+  if (tls_) {
+    tls_->acceptor.close(ignored);
+    tls_->retry.cancel();
+  }
 }
 
 void CompatibilityServer::replaceRules(std::shared_ptr<const CompatibilityRules> rules) {
   rules_ = std::move(rules);
 }
 
-void CompatibilityServer::accept() {
-  acceptor_.async_accept([this](const error_code& error, tcp::socket socket) {
+CompatibilityServer::Listener::Listener(boost::asio::io_context& eventLoop,
+                                        const tcp::endpoint& endpoint, bool secure)
+    : acceptor(eventLoop, endpoint), retry(eventLoop), secure(secure) {}
+
+void CompatibilityServer::accept(Listener& listener) {
+  listener.acceptor.async_accept([this, &listener](const error_code& error, tcp::socket socket) {
     // Once stopped, the acceptor is closed and a connection taken just before is still served.
-    if (error && acceptor_.is_open()) return acceptAgainLater(error);
+    if (error && listener.acceptor.is_open()) return acceptAgainLater(listener, error);
     if (error) return;
-    if (acceptFailing_) {
-      acceptFailing_ = false;
+    if (listener.failing) {
+      listener.failing = false;
       note("accepting again");
     }
-    admit(std::move(socket));
-    if (!acceptor_.is_open()) return;
-    gate_->waitForRoom(
-        [this] { boost::asio::post(acceptor_.get_executor(), [this] { accept(); }); });
+    admit(std::move(socket), listener.secure);
+    if (!listener.acceptor.is_open()) return;
+    gate_->waitForRoom([this, &listener] {
+      boost::asio::post(listener.acceptor.get_executor(), [this, &listener] { accept(listener); });
+    });
   });
 }
 
-void CompatibilityServer::acceptAgainLater(const error_code& error) {
+void CompatibilityServer::acceptAgainLater(Listener& listener, const error_code& error) {
   // One line for a whole run of failures: out of descriptors, each retry fails the same way.
-  if (!acceptFailing_) {
+  if (!listener.failing) {
     note("accepting failed: " + error.message() + "; trying again every " +
          std::to_string(kAcceptRetryDelay.count()) + " ms");
   }
-  acceptFailing_ = true;
-  acceptRetry_.expires_after(kAcceptRetryDelay);
-  acceptRetry_.async_wait([this](const error_code& cancelled) {
-    if (!cancelled) accept();
+  listener.failing = true;
+  listener.retry.expires_after(kAcceptRetryDelay);
+  listener.retry.async_wait([this, &listener](const error_code& cancelled) {
+    if (!cancelled) accept(listener);
   });
 }
 
-void CompatibilityServer::admit(tcp::socket socket) {
+void CompatibilityServer::admit(tcp::socket socket, bool secure) {
   error_code gone;
   const auto peer = socket.remote_endpoint(gone).address();
   if (gone) return;
   auto waiting = std::make_shared<tcp::socket>(std::move(socket));
   // A connection that waits its turn starts on the event loop, whichever thread made room.
-  const bool admitted = gate_->admit(peer, [this, waiting, peer] {
-    boost::asio::post(acceptor_.get_executor(), [this, waiting, peer] {
-      std::make_shared<Session>(std::move(*waiting), options_, rules_, log_, GatePass(gate_, peer))
-          ->start();
+  const bool admitted = gate_->admit(peer, [this, waiting, peer, secure] {
+    boost::asio::post(plain_.acceptor.get_executor(), [this, waiting, peer, secure] {
+      openSession(std::move(*waiting), secure, GatePass(gate_, peer), options_, rules_, log_);
     });
   });
-  if (!admitted) {
-    std::make_shared<Session>(std::move(*waiting), options_, rules_, log_, GatePass())
+  // Over TLS a refusal could only be read after a handshake: the connection just closes.
+  if (!admitted && !secure) {
+    std::make_shared<Session<PlainStream>>(std::move(*waiting), options_, rules_, log_, GatePass())
         ->refuse(503, "Too many connections from this address; try again later");
   }
 }

@@ -19,6 +19,9 @@
 
 class ReportStore;
 class ConnectionGate;
+namespace boost::asio::ssl {
+class context;
+}
 
 struct ServiceOptions {
   AnswerPolicy policy = AnswerPolicy::assess;
@@ -44,6 +47,14 @@ struct ServiceOptions {
   std::chrono::milliseconds headTimeLimit = std::chrono::seconds(10);
   // Reports waiting for the store beyond which new ones are answered 503 at once.
   std::size_t storeQueueLimit = 4096;
+  // Days without a report after which a machine shows as stale.
+  unsigned staleAfterDays = 30;
+  // Whether pages go to other machines over plain HTTP; without it only over TLS, so that
+  // neither the token nor the fleet's data cross the network readable.
+  bool allowPlainHttp = false;
+  // With a context, pages (and submissions) are served over TLS on `tlsEndpoint` as well.
+  std::shared_ptr<boost::asio::ssl::context> tlsContext{};
+  boost::asio::ip::tcp::endpoint tlsEndpoint{};
 };
 
 // The compatibility service: accepts connections on `endpoint` (port 0 picks a free one), reads
@@ -62,22 +73,33 @@ class CompatibilityServer {
 
   // The address and port the server listens on.
   boost::asio::ip::tcp::endpoint endpoint() const;
+  // The address and port it listens on for TLS, when it does.
+  std::optional<boost::asio::ip::tcp::endpoint> tlsEndpoint() const;
   // Stops accepting; exchanges under way run to their end.
   void stop();
   // Judges the requests read from now on by `rules`; call it on the event loop's thread.
   void replaceRules(std::shared_ptr<const CompatibilityRules> rules);
 
  private:
-  void accept();
+  // One port the service listens on: the plain one, and the TLS one when there is one.
+  struct Listener {
+    Listener(boost::asio::io_context& eventLoop, const boost::asio::ip::tcp::endpoint& endpoint,
+             bool secure);
+    boost::asio::ip::tcp::acceptor acceptor;
+    boost::asio::steady_timer retry;
+    const bool secure;
+    bool failing = false;
+  };
+
+  void accept(Listener& listener);
   // Accepting failed with `error`: logs it, once for a run of failures, and tries again soon.
-  void acceptAgainLater(const boost::system::error_code& error);
+  void acceptAgainLater(Listener& listener, const boost::system::error_code& error);
   // Serves `socket` when its address has room, later when it has to wait, or refuses it.
-  void admit(boost::asio::ip::tcp::socket socket);
+  void admit(boost::asio::ip::tcp::socket socket, bool secure);
   void note(const std::string& text);
 
-  boost::asio::ip::tcp::acceptor acceptor_;
-  boost::asio::steady_timer acceptRetry_;
-  bool acceptFailing_ = false;
+  Listener plain_;
+  std::optional<Listener> tls_;
   std::shared_ptr<const CompatibilityRules> rules_;
   ServiceOptions options_;
   std::ostream* log_;

@@ -23,7 +23,7 @@ bool ConnectionGate::admit(const boost::asio::ip::address& peer, std::function<v
 
 void ConnectionGate::leave(const boost::asio::ip::address& peer) {
   std::function<void()> next;
-  std::function<void()> resume;
+  std::vector<std::function<void()>> resume;
   {
     std::lock_guard lock(mutex_);
     const auto known = peers_.find(peer);
@@ -38,14 +38,14 @@ void ConnectionGate::leave(const boost::asio::ip::address& peer) {
     }
   }
   if (next) next();
-  if (resume) resume();
+  for (const auto& listener : resume) listener();
 }
 
 void ConnectionGate::waitForRoom(std::function<void()> resume) {
   {
     std::lock_guard lock(mutex_);
     if (served_ >= limit_) {
-      resume_ = std::move(resume);
+      resume_.push_back(std::move(resume));
       return;
     }
   }
@@ -54,6 +54,6 @@ void ConnectionGate::waitForRoom(std::function<void()> resume) {
 
 void ConnectionGate::close() {
   std::lock_guard lock(mutex_);
-  resume_ = nullptr;
+  resume_.clear();
   for (auto& [address, peer] : peers_) peer.waiting.clear();
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <boost/asio/ip/address.hpp>
 
@@ -24,7 +25,8 @@ class ConnectionGate {
   bool admit(const boost::asio::ip::address& peer, std::function<void()> serve);
   // A served connection from `peer` ends: the peer's first waiting one takes its place.
   void leave(const boost::asio::ip::address& peer);
-  // Has `resume` called, at once or when a connection ends, once fewer than `limit` are served.
+  // Has `resume` called, at once or when a connection ends, once fewer than `limit` are served;
+  // each listener that waits is resumed.
   void waitForRoom(std::function<void()> resume);
   // The server goes away: nothing is resumed or served any more.
   void close();
@@ -40,7 +42,7 @@ class ConnectionGate {
   const std::size_t perAddressLimit_;
   std::size_t served_ = 0;
   std::map<boost::asio::ip::address, Peer> peers_;
-  std::function<void()> resume_;
+  std::vector<std::function<void()>> resume_;
 };
 
 // A connection admitted by a gate, until it goes.

@@ -22,6 +22,7 @@
 #include "service/page_access.h"
 #include "service/rules_file.h"
 #include "service/store/report_store.h"
+#include "service/tls_context.h"
 
 namespace options = boost::program_options;
 
@@ -76,6 +77,8 @@ int main(int argc, char* argv[]) {
   ServiceOptions serviceOptions;
   unsigned exchangeSeconds = 30;
   unsigned headSeconds = 10;
+  unsigned short tlsPort = 0;
+  TlsFiles tlsFiles;
   description.add_options()("help,h", "show this help")(
       "check-rules", "read the rules file, say which rules it holds, and stop")(
       "port,p", options::value(&port)->default_value(0), "port to listen on; 0 picks a free one")(
@@ -96,6 +99,17 @@ int main(int argc, char* argv[]) {
       "submit-from", options::value(&submitFrom),
       "take reports only from these networks, as CIDR[,CIDR...], and from loopback; default: "
       "from anyone")(
+      "tls-port", options::value(&tlsPort),
+                     "also serve the pages over TLS on this port (0 picks a free one); needs "
+                     "--tls-certificate and --tls-key")(
+      "tls-certificate", options::value(&tlsFiles.certificate),
+      "PEM file of the TLS certificate (and its chain)")(
+      "tls-key", options::value(&tlsFiles.key), "PEM file of the certificate's private key")(
+      "allow-plain-http",
+      "serve pages to other machines over plain HTTP too; without it they get them only over TLS")(
+      "stale-after",
+      options::value(&serviceOptions.staleAfterDays)->default_value(serviceOptions.staleAfterDays),
+      "days without a report after which a machine shows as stale")(
       "max-connections",
       options::value(&serviceOptions.connectionLimit)
           ->default_value(serviceOptions.connectionLimit),
@@ -184,6 +198,23 @@ int main(int argc, char* argv[]) {
     return 2;
   }
 
+  const bool tls = values.count("tls-port") != 0;
+  if (tls != !tlsFiles.certificate.empty() || tls != !tlsFiles.key.empty()) {
+    std::cerr << "--tls-port, --tls-certificate and --tls-key go together\n"
+              << description << std::endl;
+    return 2;
+  }
+  if (tls) {
+    try {
+      serviceOptions.tlsContext = serverTlsContext(tlsFiles);
+    } catch (const std::runtime_error& error) {
+      std::cerr << "TLS cannot be used: " << error.what() << std::endl;
+      return 1;
+    }
+    serviceOptions.tlsEndpoint = boost::asio::ip::tcp::endpoint(listenAddress, tlsPort);
+  }
+  serviceOptions.allowPlainHttp = values.count("allow-plain-http") != 0;
+
   if (!listenAddress.is_unspecified()) pageHosts.push_back(listenAddress.to_string());
   serviceOptions.pageHosts = pageHosts;
   if (values.count("submit-from") != 0) {
@@ -241,6 +272,9 @@ int main(int argc, char* argv[]) {
     reloadOnHangup(hangup, rulesReading, server, rulesPath, rules);
     // Scripts read the port from this first line.
     std::cout << "Listening on " << server.endpoint() << " with policy " << policyName << std::endl;
+    if (const auto secure = server.tlsEndpoint()) {
+      std::cout << "Listening on " << *secure << " with TLS for the pages" << std::endl;
+    }
     std::cout << "Rules: " << describe(rules->identity) << " from " << rulesPath.string()
               << std::endl;
     if (!store) {

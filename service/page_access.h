@@ -17,3 +17,11 @@ bool bearerMatches(std::string_view authorization, std::string_view token);
 
 // Whether listening on `address` reaches this machine only.
 bool reachesOnlyThisMachine(const boost::asio::ip::address& address);
+
+// Whether `authorization` is "Basic " and the base64 of a user name (any), a colon and `token`,
+// as a browser sends it; compared like bearerMatches.
+bool basicMatches(std::string_view authorization, std::string_view token);
+
+// Whether pages go over plain HTTP to `sender`: to this machine always, to others only when the
+// service was told to allow it (--allow-plain-http); else only over TLS.
+bool servesPagesInPlainTo(const boost::asio::ip::address& sender, bool allowPlainHttp);

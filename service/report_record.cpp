@@ -1,5 +1,7 @@
 #include "service/report_record.h"
 
+#include <algorithm>
+
 #include <boost/property_tree/ptree.hpp>
 
 namespace {
@@ -33,6 +35,20 @@ ReportRecord recordOf(const ptree& report, std::string rawReport,
   for (std::size_t i = 0; i < kCategoryTags.size(); ++i) {
     for (const auto& category : assessment.categories) {
       if (category.tag == kCategoryTags[i]) record.categories[i] = category.verdict;
+    }
+  }
+  for (const CategoryVerdict& category : assessment.categories) {
+    if (category.verdict == Verdict::compatible) continue;
+    for (const SubCategoryVerdict& sub : category.subCategories) {
+      for (const DeviceVerdict& device : sub.devices) {
+        if (device.verdict != category.verdict || device.note.empty()) continue;
+        const bool seen =
+            std::any_of(record.decidingNotes.begin(), record.decidingNotes.end(),
+                        [&](const DecidingNote& kept) {
+                          return kept.category == category.tag && kept.note == device.note;
+                        });
+        if (!seen) record.decidingNotes.push_back({category.tag, category.verdict, device.note});
+      }
     }
   }
   record.overallNote = assessment.overallNote;

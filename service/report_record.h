@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <boost/property_tree/ptree_fwd.hpp>
 
@@ -11,6 +12,13 @@
 // The categories in the order of the answer and of the store's verdict columns.
 inline constexpr std::array<const char*, 5> kCategoryTags = {"CPU", "Memory", "Display", "Network",
                                                              "Other"};
+
+// A note that made a category's verdict: "Hardware virtualisation is required." for CPU, no.
+struct DecidingNote {
+  std::string category;  // one of kCategoryTags
+  Verdict verdict = Verdict::compatible;
+  std::string note;
+};
 
 // What the store keeps of one answered report.
 struct ReportRecord {
@@ -22,6 +30,9 @@ struct ReportRecord {
   Verdict overall = Verdict::compatible;
   std::array<Verdict, kCategoryTags.size()> categories{};
   std::string overallNote;
+  // What decided each category that is not compatible as it stands: the notes of its devices
+  // with the category's verdict, once each.
+  std::vector<DecidingNote> decidingNotes;
   RulesIdentity rules;
   std::string report;  // the report part as it came
   std::string answer;  // the compatibility response sent

@@ -41,15 +41,26 @@ void insert(Database& database, const ReportRecord& record,
       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18,"
       " ?19, ?20, ?21) RETURNING id",
       values);
-  database.execute("UPDATE machines SET latest_report_id = ?1 WHERE id = ?2",
+  for (const DecidingNote& note : record.decidingNotes) {
+    database.execute(
+        "INSERT INTO deciding_notes (report_id, category, verdict, note) VALUES (?1, ?2, ?3, ?4)",
+        {text(*report.at(0).at(0)), text(note.category), text(statusWord(note.verdict)),
+         text(note.note)});
+  }
+  // A retired machine that reports again is in use after all.
+  database.execute("UPDATE machines SET latest_report_id = ?1, retired = 0 WHERE id = ?2",
                    {text(*report.at(0).at(0)), text(machine)});
   if (reportsPerMachine) {
-    // Everything from the first report beyond the newest ones kept; the machine's row is
-    // locked, so no other service adds one of its reports meanwhile.
-    database.execute(
-        "DELETE FROM reports WHERE machine_id = ?1 AND id <= (SELECT id FROM reports"
-        " WHERE machine_id = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)",
-        {text(machine), text(std::to_string(*reportsPerMachine))});
+    // Everything from the first report beyond the newest ones kept, its notes first; the
+    // machine's row is locked, so no other service adds one of its reports meanwhile.
+    const std::string beyondTheNewest =
+        "SELECT id FROM reports WHERE machine_id = ?1 AND id <= (SELECT id FROM reports"
+        " WHERE machine_id = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)";
+    const std::vector<SqlValue> parameters = {text(machine),
+                                              text(std::to_string(*reportsPerMachine))};
+    database.execute("DELETE FROM deciding_notes WHERE report_id IN (" + beyondTheNewest + ")",
+                     parameters);
+    database.execute("DELETE FROM reports WHERE id IN (" + beyondTheNewest + ")", parameters);
   }
 }
 

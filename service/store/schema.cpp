@@ -57,6 +57,19 @@ const std::vector<std::function<std::vector<std::string>(const Database&)>> kMig
           "CREATE INDEX machines_by_host_name ON machines (host_name)",
       };
     },
+    // 3: machines an admin retired, and the notes that decided each category of a report, so
+    // that the fleet page counts why machines are held back without reading every answer.
+    [](const Database&) -> std::vector<std::string> {
+      return {
+          "ALTER TABLE machines ADD COLUMN retired INTEGER NOT NULL DEFAULT 0",
+          "CREATE INDEX machines_by_latest_report ON machines (latest_report_id)",
+          "CREATE TABLE deciding_notes ("
+          " report_id BIGINT NOT NULL REFERENCES reports (id),"
+          " category TEXT NOT NULL, verdict TEXT NOT NULL, note TEXT NOT NULL)",
+          "CREATE INDEX deciding_notes_of_report ON deciding_notes (report_id)",
+          "CREATE INDEX deciding_notes_by_note ON deciding_notes (category, note)",
+      };
+    },
 };
 
 // Held by the service that migrates, so that services started together take turns.

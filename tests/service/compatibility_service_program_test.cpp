@@ -22,6 +22,8 @@
 #include "tests/support/hostile_xml.h"
 #include "tests/support/http_exchange.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/text_lines.h"
+#include "tests/support/throwaway_certificate.h"
 
 namespace {
 
@@ -208,6 +210,54 @@ TEST(ServiceProgram, ListeningBeyondLoopbackNeedsAPageToken) {
     }
     EXPECT_EQ(service.waitForExit(), c.exitStatus);
     EXPECT_EQ(service.errors(), c.error);
+  }
+}
+
+// The pages' TLS port: it takes a certificate and its key, and is named on start like the first.
+TEST(ServiceProgram, ATlsPortNeedsACertificateAndItsKey) {
+  TemporaryDirectory folder;
+  const ThrowawayCertificate certificate(folder.path());
+  const std::string together = "--tls-port, --tls-certificate and --tls-key go together\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitStatus;  // -1: still running
+    std::string error;
+  } cases[] = {
+      {"a port alone", {"--tls-port", "0"}, 2, together},
+      {"no key",
+       {"--tls-port", "0", "--tls-certificate", certificate.certificate.string()},
+       2,
+       together},
+      {"no port",
+       {"--tls-certificate", certificate.certificate.string(), "--tls-key",
+        certificate.key.string()},
+       2,
+       together},
+      {"a key that is no key",
+       {"--tls-port", "0", "--tls-certificate", certificate.certificate.string(), "--tls-key",
+        certificate.certificate.string()},
+       1,
+       "TLS cannot be used: " + certificate.certificate.string() + ": no private key: "},
+      {"all three",
+       {"--tls-port", "0", "--tls-certificate", certificate.certificate.string(), "--tls-key",
+        certificate.key.string(), "--stale-after", "7", "--allow-plain-http"},
+       -1,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServiceProgram service(c.arguments, folder.path());
+    if (c.exitStatus < 0) {
+      const auto first = service.waitForOutput(" with policy assess\n");
+      ASSERT_TRUE(first) << service.errors();
+      EXPECT_TRUE(service.waitForOutput(" with TLS for the pages\n", *first)) << service.output();
+      EXPECT_EQ(lines(service.output())[1].rfind("Listening on 127.0.0.1:", 0), 0u)
+          << service.output();
+      continue;
+    }
+    EXPECT_EQ(service.waitForExit(), c.exitStatus);
+    EXPECT_EQ(service.errors().substr(0, c.error.size()), c.error);
   }
 }
 

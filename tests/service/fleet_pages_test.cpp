@@ -54,6 +54,19 @@ class FleetPagesTest : public StoreEngineTest {
 
   HttpAnswer get(const std::string& target) { return getHttp(server_->port(), target); }
 
+  HttpAnswer post(const std::string& target,
+                  const std::vector<std::pair<std::string, std::string>>& headers) {
+    std::string request =
+        "POST " + target +
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n";
+    for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
+    return exchangeHttp(server_->port(), request + "\r\n");
+  }
+
+  std::string officeId() {
+    return single("SELECT id FROM machines WHERE machine_key LIKE '%MXL0123ABC%'");
+  }
+
   std::unique_ptr<ReportStore> store_;
   std::unique_ptr<RunningCompatibilityServer> server_;
 };
@@ -227,6 +240,153 @@ TEST_P(FleetPagesTest, TextFromARequestCannotForgeALogLine) {
   }
 }
 
+TEST_P(FleetPagesTest, AMachinePageOpensEachReportAsSentAndComparesTwo) {
+  std::string better = recordedReport("failing_machine");
+  boost::algorithm::replace_all(better, "<VmxSupport>0</VmxSupport>", "<VmxSupport>1</VmxSupport>");
+  ASSERT_EQ(exchangeHttp(server_->port(), submissionRequestFor(better, "127.0.0.1", "/qdppost.php"))
+                .status,
+            200u);
+  const std::string id = officeId();
+  const std::string older = single("SELECT MIN(id) FROM reports WHERE machine_id = " + id);
+  const std::string newer = single("SELECT MAX(id) FROM reports WHERE machine_id = " + id);
+
+  const HttpAnswer page = get("/machines/" + id);
+  EXPECT_NE(page.body.find("<a href=\"/reports/" + older + "/answer.xml\">answer</a>"),
+            std::string::npos);
+  EXPECT_NE(page.body.find("<a href=\"/reports/" + newer + "/report.xml\">report</a>"),
+            std::string::npos);
+  EXPECT_NE(page.body.find("action=\"/machines/" + id + "/compare\""), std::string::npos);
+
+  const struct {
+    std::string target;
+    std::string body;
+    const char* contentType;
+  } parts[] = {
+      {"/reports/" + older + "/answer.xml",
+       single("SELECT answer FROM reports WHERE id = " + older), "application/xml; charset=utf-8"},
+      {"/reports/" + newer + "/report.xml",
+       single("SELECT report FROM reports WHERE id = " + newer), "application/xml"},
+  };
+  for (const auto& part : parts) {
+    SCOPED_TRACE(part.target);
+    const HttpAnswer answer = get(part.target);
+    ASSERT_EQ(answer.status, 200u);
+    EXPECT_EQ(answer.body, part.body);
+    EXPECT_EQ(answer.headers.at("content-type"), part.contentType);
+    EXPECT_EQ(answer.headers.at("x-content-type-options"), "nosniff");
+    EXPECT_NE(answer.headers.at("content-security-policy").find("sandbox"), std::string::npos);
+  }
+  EXPECT_EQ(get("/reports/999999/answer.xml").status, 404u);
+
+  const HttpAnswer compared = get("/machines/" + id + "/compare?a=" + newer + "&b=" + older);
+  ASSERT_EQ(compared.status, 200u) << compared.body;
+  // The earlier report on the left, whichever order they were named in; only CPU changed.
+  EXPECT_NE(compared.body.find("<tr><th>CPU</th><td class=\"no\">Not compatible</td>"
+                               "<td class=\"yes\">Compatible</td><td>changed</td></tr>"),
+            std::string::npos)
+      << compared.body;
+  EXPECT_NE(compared.body.find("<td>This processor has no hardware virtualisation (Intel VT-x or "
+                               "AMD-V), which Veltrane needs: replace the machine.</td><td></td>"),
+            std::string::npos);
+  EXPECT_NE(compared.body.find("<tr><th>Memory</th><td class=\"unknown\">Undetermined</td>"
+                               "<td class=\"unknown\">Undetermined</td><td></td></tr>"),
+            std::string::npos);
+  const std::string other = single("SELECT MIN(id) FROM reports WHERE machine_id <> " + id);
+  EXPECT_EQ(get("/machines/" + id + "/compare?a=" + other + "&b=" + newer).status, 404u)
+      << "a report of another machine";
+  EXPECT_EQ(get("/machines/" + id + "/compare?a=" + older).status, 400u);
+}
+
+TEST_P(FleetPagesTest, MachinesNotSeenForLongAreMarkedAndListed) {
+  const std::string id = officeId();
+  database().execute("UPDATE reports SET received_at = '2020-01-02T03:04:05Z' WHERE machine_id = " +
+                     id);
+
+  const HttpAnswer stale = get("/?stale=1");
+  const HttpAnswer all = get("/");
+
+  EXPECT_NE(stale.body.find("machines 1-1 of 1"), std::string::npos) << stale.body;
+  EXPECT_NE(stale.body.find(">OFFICE-PC</a><span class=\"tag\">stale</span>"), std::string::npos);
+  EXPECT_NE(all.body.find("Not seen for 30 days<b>1</b>"), std::string::npos);
+  EXPECT_EQ(lines(get("/machines.csv?stale=1").body).size(), 2u);
+  EXPECT_NE(get("/machines/" + id).body.find("Stale: no report for a long time."),
+            std::string::npos);
+}
+
+// A form of another site that a browser is made to post carries that site's origin.
+TEST_P(FleetPagesTest, RetiringAndDeletingNeedAFormOfThisService) {
+  const std::string id = officeId();
+  const std::string retire = "/machines/" + id + "/retire";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> headers;
+  } refused[] = {
+      {"neither origin nor referer", {}},
+      {"another site", {{"Origin", "http://attacker.example"}}},
+      {"an opaque origin", {{"Origin", "null"}}},
+      {"TLS origin on the plain port", {{"Origin", "https://127.0.0.1"}}},
+      {"another site's page", {{"Referer", "http://attacker.example/127.0.0.1/"}}},
+      {"a name that only starts like this one",
+       {{"Referer", "http://127.0.0.1.attacker.example/"}}},
+      {"another site, whatever the referer",
+       {{"Origin", "http://attacker.example"}, {"Referer", "http://127.0.0.1/"}}},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(post(retire, c.headers).status, 403u);
+  }
+  EXPECT_EQ(lines(get("/machines.csv").body).size(), 5u) << "nothing retired";
+
+  const HttpAnswer confirmation = get(retire);
+  EXPECT_NE(confirmation.body.find("<form method=\"post\" action=\"" + retire + "\">"),
+            std::string::npos);
+  const HttpAnswer retired = post(retire, {{"Origin", "http://127.0.0.1"}});
+  EXPECT_EQ(retired.status, 303u);
+  EXPECT_EQ(retired.headers.at("location"), "/machines/" + id);
+  EXPECT_EQ(lines(get("/machines.csv").body).size(), 4u);
+  EXPECT_EQ(get("/").body.find("OFFICE-PC"), std::string::npos);
+  EXPECT_NE(get("/?retired=1").body.find("OFFICE-PC"), std::string::npos);
+  EXPECT_EQ(lines(get("/machines.csv?retired=1").body).size(), 2u);
+  EXPECT_NE(get("/machines/" + id).body.find("Retired: hidden"), std::string::npos);
+  EXPECT_EQ(single("SELECT COUNT(*) FROM reports WHERE machine_id = " + id), "1") << "kept";
+  // It reports again: it is in use after all.
+  ASSERT_EQ(exchangeHttp(server_->port(), submissionRequestFor(recordedReport("failing_machine"),
+                                                               "127.0.0.1", "/qdppost.php"))
+                .status,
+            200u);
+  EXPECT_EQ(lines(get("/machines.csv").body).size(), 5u);
+
+  const std::string remove = "/machines/" + id + "/delete";
+  EXPECT_EQ(post(remove, {{"Origin", "http://attacker.example"}}).status, 403u);
+  const HttpAnswer deleted = post(remove, {{"Referer", "http://127.0.0.1/machines/" + id}});
+  EXPECT_EQ(deleted.status, 303u);
+  EXPECT_EQ(deleted.headers.at("location"), "/");
+  EXPECT_EQ(get("/machines/" + id).status, 404u);
+  EXPECT_EQ(single("SELECT COUNT(*) FROM reports WHERE machine_id = " + id), "0");
+  EXPECT_EQ(single("SELECT COUNT(*) FROM deciding_notes WHERE report_id NOT IN"
+                   " (SELECT id FROM reports)"),
+            "0");
+  EXPECT_EQ(lines(get("/machines.csv").body).size(), 4u);
+  EXPECT_EQ(post(remove, {{"Origin", "http://127.0.0.1"}}).status, 404u);
+  EXPECT_EQ(post("/machines/" + id, {{"Origin", "http://127.0.0.1"}}).status, 405u);
+}
+
+TEST_P(FleetPagesTest, EveryPageForbidsScriptsFramesAndSniffing) {
+  const std::string id = officeId();
+  for (const std::string& target : std::vector<std::string>{
+           "/", "/?verdict=no&q=pc", "/machines/" + id, "/machines/" + id + "/retire",
+           "/machines/" + id + "/delete", "/fleet.css", "/machines.csv", "/machines/999999",
+           "/?verdict=perhaps", "/nothing-here"}) {
+    SCOPED_TRACE(target);
+    HttpAnswer answer = get(target);
+    EXPECT_EQ(answer.headers["x-content-type-options"], "nosniff");
+    const std::string policy = answer.headers["content-security-policy"];
+    EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << policy;
+    EXPECT_EQ(policy.find("script-src"), std::string::npos) << policy;
+  }
+}
+
 RVB_ON_EVERY_ENGINE(FleetPagesTest);
 
 // Pages and exports behind a token; submissions stay open, since the checker sends none.
@@ -243,8 +403,13 @@ TEST(FleetPageAccess, PagesNeedTheBearerTokenWhenOneIsSet) {
       {"no header", {}, 401},
       {"wrong token", {{"Authorization", "Bearer s3cret-tokeN"}}, 401},
       {"token too short", {{"Authorization", "Bearer s3cret"}}, 401},
-      {"other scheme", {{"Authorization", "Basic czNjcmV0LXRva2Vu"}}, 401},
+      {"basic without a user name part", {{"Authorization", "Basic czNjcmV0LXRva2Vu"}}, 401},
+      {"basic, wrong password", {{"Authorization", "Basic YWRtaW46czNjcmV0LXRva2VO"}}, 401},
+      {"basic, the token as the user", {{"Authorization", "Basic czNjcmV0LXRva2VuOng="}}, 401},
+      {"basic, not base64", {{"Authorization", "Basic admin:s3cret-token"}}, 401},
       {"the token", {{"Authorization", "Bearer s3cret-token"}}, 200},
+      {"basic, any user, the token", {{"Authorization", "Basic YWRtaW46czNjcmV0LXRva2Vu"}}, 200},
+      {"basic, no user, the token", {{"Authorization", "basic OnMzY3JldC10b2tlbg=="}}, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,8 +417,10 @@ TEST(FleetPageAccess, PagesNeedTheBearerTokenWhenOneIsSet) {
       const HttpAnswer answer = getHttp(server.port(), target, c.headers);
       EXPECT_EQ(answer.status, c.status) << target;
       if (c.status == 401) {
+        // Programs answer the first challenge, a browser the second, with a password prompt.
         EXPECT_EQ(answer.headers.at("www-authenticate"),
-                  "Bearer realm=\"veltrane-compatibility-server\"");
+                  "Bearer realm=\"veltrane-compatibility-server\", "
+                  "Basic realm=\"veltrane-compatibility-server\", charset=\"UTF-8\"");
       }
     }
   }
@@ -267,8 +434,17 @@ TEST(FleetPageAccess, PagesNeedTheBearerTokenWhenOneIsSet) {
                     {{"Authorization", "Bearer s3cret-token"}})
                 .status,
             400u);
-  const HttpAnswer fleet = getHttp(server.port(), "/", {{"Authorization", "Bearer s3cret-token"}});
-  EXPECT_NE(fleet.body.find("<p>1 machine: 0 Compatible"), std::string::npos) << fleet.body;
+  // A change needs the token as well as a form of this service.
+  const std::string post =
+      "POST /machines/1/retire HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://127.0.0.1\r\n"
+      "Content-Length: 0\r\n";
+  EXPECT_EQ(exchangeHttp(server.port(), post + "\r\n").status, 401u);
+  EXPECT_EQ(exchangeHttp(server.port(), post + "Authorization: Basic OnMzY3JldC10b2tlbg==\r\n\r\n")
+                .status,
+            303u);
+  const HttpAnswer fleet =
+      getHttp(server.port(), "/?retired=1", {{"Authorization", "Bearer s3cret-token"}});
+  EXPECT_NE(fleet.body.find("machines 1-1 of 1"), std::string::npos) << fleet.body;
 }
 
 TEST(FleetPageAccess, WithoutADatabaseThereAreNoPages) {

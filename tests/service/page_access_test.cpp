@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "service/page_host.h"
+#include "service/page_origin.h"
 
 namespace {
 
@@ -29,6 +30,80 @@ TEST(PageAccess, OnlyTheExactBearerTokenMatchesWhateverTheCaseOfTheScheme) {
     EXPECT_EQ(bearerMatches(c.authorization, "tok3n"), c.matches);
   }
   EXPECT_FALSE(bearerMatches("Bearer ", ""));
+}
+
+// A browser sends "Basic " and base64 of "user:password"; the token is the password.
+TEST(PageAccess, BasicMatchesTheTokenAsThePasswordOfAnyUser) {
+  const struct {
+    const char* name;
+    const char* authorization;
+    bool matches;
+  } cases[] = {
+      {"admin:tok3n", "Basic YWRtaW46dG9rM24=", true},
+      {"no user", "Basic OnRvazNu", true},
+      {"scheme in lower case", "basic YWRtaW46dG9rM24=", true},
+      {"a colon in the password is the password's", "Basic YTp0b2s6M24=", false},
+      {"the token as the user", "Basic dG9rM246", false},
+      {"no colon", "Basic dG9rM24=", false},
+      {"wrong password", "Basic YWRtaW46dG9rM20=", false},
+      {"longer password", "Basic YWRtaW46dG9rM25u", false},
+      {"not base64", "Basic admin:tok3n", false},
+      {"padding in the middle", "Basic YW=taW46dG9rM24=", false},
+      {"bearer scheme", "Bearer YWRtaW46dG9rM24=", false},
+      {"nothing after the scheme", "Basic ", false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(basicMatches(c.authorization, "tok3n"), c.matches);
+  }
+  EXPECT_FALSE(basicMatches("Basic Og==", ""));
+}
+
+TEST(PageAccess, AChangeComesOnlyFromAPageOfThisService) {
+  const struct {
+    const char* name;
+    const char* origin;
+    const char* referer;
+    const char* host;
+    bool secure;
+    bool accepted;
+  } cases[] = {
+      {"origin", "http://fleet.example:8080", "", "fleet.example:8080", false, true},
+      {"origin in other case", "HTTP://Fleet.Example:8080", "", "fleet.example:8080", false, true},
+      {"origin over TLS", "https://fleet.example:8443", "", "fleet.example:8443", true, true},
+      {"plain origin over TLS", "http://fleet.example:8443", "", "fleet.example:8443", true, false},
+      {"other port", "http://fleet.example:8081", "", "fleet.example:8080", false, false},
+      {"other site", "http://attacker.example", "", "fleet.example", false, false},
+      {"opaque origin", "null", "http://fleet.example/", "fleet.example", false, false},
+      {"referer", "", "http://fleet.example/machines/4", "fleet.example", false, true},
+      {"referer of the root", "", "http://fleet.example", "fleet.example", false, true},
+      {"referer of a longer name", "", "http://fleet.example.attacker.example/", "fleet.example",
+       false, false},
+      {"referer with a user", "", "http://fleet.example@attacker.example/", "fleet.example", false,
+       false},
+      {"neither", "", "", "fleet.example", false, false},
+      {"no host", "http://", "", "", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(comesFromThisService(c.origin, c.referer, c.host, c.secure), c.accepted);
+  }
+}
+
+TEST(PageAccess, PlainPagesGoToOtherMachinesOnlyWhenAllowed) {
+  const struct {
+    const char* sender;
+    bool allowed;
+    bool served;
+  } cases[] = {
+      {"127.0.0.1", false, true},         {"::1", false, true},      {"192.0.2.7", false, false},
+      {"::ffff:192.0.2.7", false, false}, {"192.0.2.7", true, true}, {"2001:db8::7", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sender) + (c.allowed ? " allowed" : ""));
+    EXPECT_EQ(servesPagesInPlainTo(boost::asio::ip::make_address(c.sender), c.allowed), c.served);
+  }
 }
 
 TEST(PageAccess, OnlyLoopbackAddressesReachThisMachineAlone) {

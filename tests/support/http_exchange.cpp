@@ -39,8 +39,9 @@ HttpAnswer exchangeHttp(unsigned short port, const std::string& request,
   while (std::getline(head, line)) {
     const auto colon = line.find(':');
     if (colon == std::string::npos) continue;
-    answer.headers[boost::algorithm::to_lower_copy(line.substr(0, colon))] =
-        boost::algorithm::trim_copy(line.substr(colon + 1));
+    // A field sent more than once reads as one, its values joined by commas, as HTTP allows.
+    std::string& value = answer.headers[boost::algorithm::to_lower_copy(line.substr(0, colon))];
+    value += (value.empty() ? "" : ", ") + boost::algorithm::trim_copy(line.substr(colon + 1));
   }
   answer.body = received.substr(headerEnd + 4);
   return answer;

@@ -9,7 +9,8 @@
 // What a server on loopback answered: status 0 when no connection or no status line came.
 struct HttpAnswer {
   unsigned status = 0;
-  std::map<std::string, std::string> headers;  // names in lower case
+  // Names in lower case; a field sent more than once has its values joined by ", ".
+  std::map<std::string, std::string> headers;
   std::string body;
 };
 

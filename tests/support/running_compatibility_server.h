@@ -38,6 +38,11 @@ class RunningCompatibilityServer {
   RunningCompatibilityServer& operator=(const RunningCompatibilityServer&) = delete;
 
   unsigned short port() const { return server_.endpoint().port(); }
+  // The TLS port, when the options gave a TLS context; else 0.
+  unsigned short tlsPort() const {
+    const auto secure = server_.tlsEndpoint();
+    return secure ? secure->port() : 0;
+  }
   // What the server has logged so far.
   std::string log() {
     // The log is written on the server's thread: read it there.

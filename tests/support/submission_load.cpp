@@ -32,9 +32,6 @@ std::string fleetMachineUuid(std::size_t number) {
   return uuid;
 }
 
-namespace {
-
-// `report` with the text of every non-empty element `name` made `text`.
 std::string withElementText(const std::string& report, const std::string& name,
                             const std::string& text) {
   const std::string open = "<" + name + ">";
@@ -53,8 +50,6 @@ std::string withElementText(const std::string& report, const std::string& name,
   return made.append(report, from);
 }
 
-}  // namespace
-
 std::string fleetMachineReport(const std::string& report, std::size_t number) {
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, "%06zu", number);
@@ -67,4 +62,11 @@ std::string fleetMachineReport(const std::string& report, std::size_t number) {
 
 std::string userRunOf(const std::string& report) {
   return withElementText(withElementText(report, "UUID", ""), "IdentifyingNumber", "");
+}
+
+std::string mixedFleetReport(const std::vector<std::string>& recorded, std::size_t number) {
+  const std::string& report = recorded[number % recorded.size()];
+  const bool virtualisation = (number / recorded.size()) % 2 == 1;
+  return fleetMachineReport(virtualisation ? withElementText(report, "VmxSupport", "1") : report,
+                            number);
 }

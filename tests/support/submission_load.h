@@ -30,3 +30,12 @@ std::string userRunOf(const std::string& report);
 
 // The UUID fleetMachineReport gives the `number`th machine.
 std::string fleetMachineUuid(std::size_t number);
+
+// `report` with the text of every non-empty element `name` made `text`.
+std::string withElementText(const std::string& report, const std::string& name,
+                            const std::string& text);
+
+// The `number`th machine of a fleet of mixed verdicts: the recorded reports in turn, every
+// other round with hardware virtualisation on, made into a machine of its own as
+// fleetMachineReport makes it.
+std::string mixedFleetReport(const std::vector<std::string>& recorded, std::size_t number);
