@@ -38,9 +38,15 @@ TEST(RulesFile, ThePackagedFileHoldsTheBundledRules) {
   EXPECT_EQ(rules.memory.requiredKb, 1792u * 1024);
   EXPECT_EQ(rules.memory.recommendedKb, 3584u * 1024);
   for (const DeviceClassRules* devices : {&rules.video, &rules.network, &rules.audio}) {
-    EXPECT_EQ(devices->supportedVendors.size(), 12u);
     EXPECT_EQ(devices->supportedVendors.count("10de"), 1u);
   }
+  // Video also takes the basic display of a server's management controller: Matrox and ASPEED.
+  EXPECT_EQ(rules.video.supportedVendors.size(), 14u);
+  EXPECT_EQ(rules.video.supportedVendors.count("102b"), 1u);
+  EXPECT_EQ(rules.video.supportedVendors.count("1a03"), 1u);
+  EXPECT_EQ(rules.network.supportedVendors.size(), 12u);
+  EXPECT_EQ(rules.audio.supportedVendors.size(), 12u);
+  EXPECT_EQ(rules.network.supportedVendors.count("1a03"), 0u);
   EXPECT_EQ(rules.processor.virtualisationKnown.size(), 6u);
   EXPECT_EQ(rules.processor.virtualisationKnown[0], "core(tm) i");
   EXPECT_FALSE(rules.processor.virtualisationOffNote.empty());
