@@ -308,15 +308,24 @@ TEST(ServiceProgram, AReportOfMillionsOfElementsIsRefused413WithoutTheMemoryItsT
 
   EXPECT_EQ(answer.status, 413u);
   EXPECT_EQ(answer.body, "the report holds more than 100000 elements (line 2)\n");
-  // Its tree took about a gigabyte; the request itself, read whole, takes 16 MB.
+  // Its tree took about a gigabyte; the request itself, read whole, takes 16 MB. Under
+  // AddressSanitizer the sanitizer's own shadow and held-back blocks add to that, so the bound is
+  // the plain build's to prove.
   const auto peak = service.peakResidentKb();
   ASSERT_TRUE(peak);
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_LT(*peak, 100u * 1024) << "kB at the peak";
+#endif
   EXPECT_EQ(submitted(service, kReport).status, 200u);
 }
 
 // Out of file descriptors, accepting fails until connections close; it must start again then.
 TEST(ServiceProgram, AcceptingGoesOnOnceDescriptorsAreFreeAgainAndTheFailureIsLoggedOnce) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers check memory through a pipe of their own, which a process out of descriptors
+  // cannot open: they then report a fault that is not there.
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
   TemporaryDirectory folder;
   std::future<HttpAnswer> submission;
   ServiceProgram service({"--max-connections", "1024"}, folder.path(), 32);
