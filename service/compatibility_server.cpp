@@ -10,13 +10,16 @@
 #include <string>
 
 #include <boost/algorithm/string/trim.hpp>
+#include <boost/asio/execution/outstanding_work.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/prefer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include "service/available_cores.h"
 #include "service/fleet/fleet_request.h"
 #include "service/log_text.h"
 #include "service/page_access.h"
@@ -68,12 +71,14 @@ std::string utcNow() {
   return text;
 }
 
-// What a request gets: an answer at once, a report to keep before its answer goes out, or a page
-// to read from the store.
+// What a request gets: an answer at once, a report to judge, a report to keep before its answer
+// goes out, or a page to read from the store.
 struct Outcome {
   Response response;
   std::optional<ReportRecord> toKeep;
   std::optional<PageRequest> page;
+  // The server version to answer the report with once it is judged.
+  const char* judgeAs = nullptr;
 };
 
 Outcome pageOutcome(const Request& request, const ServiceOptions& options) {
@@ -107,7 +112,7 @@ Outcome pageOutcome(const Request& request, const ServiceOptions& options) {
 }
 
 Outcome answer(const Request& request, const boost::asio::ip::address& sender,
-               const ServiceOptions& options, const CompatibilityRules& rules) {
+               const ServiceOptions& options) {
   const AnswerPolicy policy = options.policy;
   if (policy == AnswerPolicy::notFound) return {refusal(request, 404, "Not Found"), {}, {}};
   if (request.target() != kSubmissionPath) return pageOutcome(request, options);
@@ -122,7 +127,12 @@ Outcome answer(const Request& request, const boost::asio::ip::address& sender,
   if (policy == AnswerPolicy::malformed) {
     return {makeResponse(request, http::status::ok, "text/xml", kMalformedAnswer), {}, {}};
   }
-  const char* version = policy == AnswerPolicy::upgrade ? kUpgradeServerVersion : kServerVersion;
+  Outcome judging;
+  judging.judgeAs = policy == AnswerPolicy::upgrade ? kUpgradeServerVersion : kServerVersion;
+  return judging;
+}
+
+Outcome judged(const Request& request, const char* version, const CompatibilityRules& rules) {
   try {
     ReportRecord record = answerSubmission(std::string(request[http::field::content_type]),
                                            request.body(), version, rules);
@@ -181,12 +191,13 @@ class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, const ServiceOptions& options,
           std::shared_ptr<const CompatibilityRules> rules, std::ostream* log,
-          std::shared_ptr<ConnectionGate> gate)
+          std::shared_ptr<ConnectionGate> gate, boost::asio::thread_pool::executor_type judging)
       : stream_(std::move(socket)),
         options_(options),
         rules_(std::move(rules)),
         log_(log),
-        gate_(std::move(gate)) {}
+        gate_(std::move(gate)),
+        judging_(std::move(judging)) {}
   ~Session() { gate_->leave(); }
 
   void start() {
@@ -216,9 +227,29 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     error_code ignored;
     const auto sender = stream_.socket().remote_endpoint(ignored).address();
-    Outcome outcome = answer(request, sender, options_, *rules_);
-    response_ = std::move(outcome.response);
+    Outcome outcome = answer(request, sender, options_);
     line_ = line;
+    if (outcome.judgeAs != nullptr) return judge(outcome.judgeAs, sender);
+    conclude(std::move(outcome), sender);
+  }
+
+  // Judging costs far more than the rest of an exchange: it runs on the pool while the event loop
+  // serves the other connections, by the rules the session was opened under, and the session
+  // goes on on the loop with the outcome. Until then only the pool's thread touches the request.
+  void judge(const char* serverVersion, const boost::asio::ip::address& sender) {
+    auto loop = boost::asio::prefer(stream_.get_executor(),
+                                    boost::asio::execution::outstanding_work.tracked);
+    boost::asio::post(judging_, [self = shared_from_this(), serverVersion, sender, loop]() mutable {
+      Outcome outcome = judged(self->parser_.get(), serverVersion, *self->rules_);
+      // The session is handed on whole, so that it ends on the loop, never on the pool.
+      boost::asio::post(loop, [self = std::move(self), outcome = std::move(outcome),
+                               sender]() mutable { self->conclude(std::move(outcome), sender); });
+    });
+  }
+
+  void conclude(Outcome outcome, const boost::asio::ip::address& sender) {
+    const Request& request = parser_.get();
+    response_ = std::move(outcome.response);
     if (outcome.page) return readPage(*outcome.page);
     if (!outcome.toKeep || options_.store == nullptr) return send();
     if (options_.store->waiting() >= options_.storeQueueLimit) {
@@ -318,6 +349,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::shared_ptr<const CompatibilityRules> rules_;
   std::ostream* log_;
   std::shared_ptr<ConnectionGate> gate_;
+  boost::asio::thread_pool::executor_type judging_;
   char scratch_[512];
 };
 
@@ -331,7 +363,8 @@ CompatibilityServer::CompatibilityServer(boost::asio::io_context& eventLoop,
       rules_(std::move(rules)),
       options_(options),
       log_(log),
-      gate_(std::make_shared<ConnectionGate>(options.connectionLimit)) {
+      gate_(std::make_shared<ConnectionGate>(options.connectionLimit)),
+      judging_(options.judgingThreads != 0 ? options.judgingThreads : availableCores()) {
   accept();
 }
 
@@ -352,7 +385,9 @@ void CompatibilityServer::accept() {
   acceptor_.async_accept([this](const error_code& error, tcp::socket socket) {
     if (error) return;
     const bool room = gate_->enter();
-    std::make_shared<Session>(std::move(socket), options_, rules_, log_, gate_)->start();
+    std::make_shared<Session>(std::move(socket), options_, rules_, log_, gate_,
+                              judging_.get_executor())
+        ->start();
     if (room) return accept();
     gate_->waitForRoom(
         [this] { boost::asio::post(acceptor_.get_executor(), [this] { accept(); }); });

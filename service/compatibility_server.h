@@ -11,6 +11,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include "service/address_networks.h"
 #include "service/answer_policy.h"
@@ -38,12 +39,15 @@ struct ServiceOptions {
   std::chrono::milliseconds exchangeTimeLimit = std::chrono::seconds(30);
   // Reports waiting for the store beyond which new ones are answered 503 at once.
   std::size_t storeQueueLimit = 4096;
+  // Threads that judge reports, off the event loop; 0: one per core the service may run on.
+  std::size_t judgingThreads = 0;
 };
 
 // The compatibility service: accepts connections on `endpoint` (port 0 picks a free one), reads
 // each HTTP request whole and answers it by `options.policy`, one request per connection,
-// judging reports by `rules`. With a store, a report is answered only once it is kept. Runs
-// while the caller runs `eventLoop`; writes one line per request to `log` when given.
+// judging reports by `rules` on threads of its own. With a store, a report is answered only once
+// it is kept. Runs while the caller runs `eventLoop`, which must outlive it; writes one line per
+// request to `log` when given.
 class CompatibilityServer {
  public:
   CompatibilityServer(boost::asio::io_context& eventLoop,
@@ -58,7 +62,8 @@ class CompatibilityServer {
   boost::asio::ip::tcp::endpoint endpoint() const;
   // Stops accepting; exchanges under way run to their end.
   void stop();
-  // Judges the requests read from now on by `rules`; call it on the event loop's thread.
+  // Judges the requests read from now on by `rules`, those being judged by the rules they were
+  // read under; call it on the event loop's thread.
   void replaceRules(std::shared_ptr<const CompatibilityRules> rules);
 
  private:
@@ -69,4 +74,7 @@ class CompatibilityServer {
   ServiceOptions options_;
   std::ostream* log_;
   std::shared_ptr<ConnectionGate> gate_;
+  // Last, so that it is joined first: a report being judged goes back to its session on the
+  // event loop, and nothing runs on the pool once the server is gone.
+  boost::asio::thread_pool judging_;
 };

@@ -86,6 +86,8 @@ int main(int argc, char* argv[]) {
       "largest request body taken; a larger one gets 413")(
       "time-limit", options::value(&exchangeSeconds)->default_value(exchangeSeconds),
       "seconds a client may take to send its request, and again to take the answer")(
+      "judging-threads", options::value(&serviceOptions.judgingThreads)->default_value(0),
+      "threads that judge reports; 0: one per core the service may run on")(
       "policy", options::value(&policyName)->default_value("assess"),
       "answer policy: assess, upgrade, not-found, malformed, silent")(
       "stop-when-input-closes", "stop once standard input reaches its end");
