@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/wmi/utf8_text.h"
+
 namespace {
 
 constexpr std::size_t kUnitSize = 4;
@@ -10,25 +12,6 @@ constexpr std::uint32_t kReplacement = 0xFFFD;
 
 bool isCharacter(std::uint32_t code) {
   return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-}
-
-void appendUtf8(std::string& utf8, std::uint32_t code) {
-  const auto byte = [](std::uint32_t value) { return static_cast<char>(value); };
-  if (code < 0x80) {
-    utf8 += byte(code);
-  } else if (code < 0x800) {
-    utf8 += byte(0xC0 | code >> 6);
-    utf8 += byte(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    utf8 += byte(0xE0 | code >> 12);
-    utf8 += byte(0x80 | (code >> 6 & 0x3F));
-    utf8 += byte(0x80 | (code & 0x3F));
-  } else {
-    utf8 += byte(0xF0 | code >> 18);
-    utf8 += byte(0x80 | (code >> 12 & 0x3F));
-    utf8 += byte(0x80 | (code >> 6 & 0x3F));
-    utf8 += byte(0x80 | (code & 0x3F));
-  }
 }
 
 }  // namespace

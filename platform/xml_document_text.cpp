@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "platform/text_decoder.h"
 #include "platform/utf32_text.h"
@@ -13,7 +14,6 @@
 namespace {
 
 using platform::utf8FromEncoding;
-using platform::utf8FromWide;
 
 constexpr const char* kUtf16 = "UTF-16";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -53,30 +53,43 @@ std::string declaredEncoding(std::string_view document) {
   return std::string(declaration.substr(at + 1, close - at - 1));
 }
 
-bool isReadAsWindows1252(std::string_view encoding) {
-  return std::any_of(
-      kReadAsWindows1252.begin(), kReadAsWindows1252.end(),
-      [&](std::string_view name) { return equalsIgnoringAsciiCase(name, encoding); });
+// Names of Windows-1252 itself and of UTF-8 that the system's decoders read just as the code page
+// table and the UTF-8 reader here do; text under them is converted here, in one pass.
+constexpr std::array<std::string_view, 2> kWindows1252 = {"windows-1252", "cp1252"};
+constexpr std::array<std::string_view, 2> kUtf8 = {"utf-8", "utf8"};
+
+template <std::size_t size>
+bool isOneOf(const std::array<std::string_view, size>& names, std::string_view encoding) {
+  return std::any_of(names.begin(), names.end(), [&](std::string_view name) {
+    return equalsIgnoringAsciiCase(name, encoding);
+  });
 }
 
-// The characters of a document without byte-order mark (`markedUtf8` when it had a UTF-8 one).
-std::wstring documentCharacters(std::string_view document, bool markedUtf8) {
+// The text of a document without byte-order mark (`markedUtf8` when it had a UTF-8 one).
+std::string documentText(std::string_view document, bool markedUtf8) {
   // The mark is written by the program that wrote the text; a declaration is often copied from
   // elsewhere. Only bytes that spell no UTF-8 show the mark to be the wrong one.
-  if (markedUtf8 && isUtf8(document)) return wideFromUtf8(document);
+  if (markedUtf8 && isUtf8(document)) return std::string(document);
   const std::string encoding = declaredEncoding(document);
-  if (isReadAsWindows1252(encoding)) return wideFromAnsiCodePage(document);
+  if (isOneOf(kReadAsWindows1252, encoding)) {
+    return utf8FromAnsiCodePage(document, UndefinedByte::kept);
+  }
+  if (isOneOf(kWindows1252, encoding)) {
+    return utf8FromAnsiCodePage(document, UndefinedByte::replaced);
+  }
+  if (isOneOf(kUtf8, encoding) && isUtf8(document)) return std::string(document);
   if (!encoding.empty()) {
-    const auto utf8 = utf8FromEncoding(document, encoding.c_str());
-    if (!utf8) return wideFromUtf8(document);
+    auto utf8 = utf8FromEncoding(document, encoding.c_str());
+    if (!utf8) return repairedUtf8(std::string(document));
     // A declaration read in the encoding it names spells itself. A writer to a string in memory
     // declares the string's UTF-16 over text that is then saved in single bytes. The C
-    // library's decoders pass values past U+10FFFF, which wideFromUtf8 replaces as it should.
-    if (utf8->starts_with(kDeclarationStart)) return wideFromUtf8(*utf8);
+    // library's decoders pass values past U+10FFFF, which repairedUtf8 replaces as it should.
+    if (utf8->starts_with(kDeclarationStart)) return repairedUtf8(std::move(*utf8));
   }
-  if (markedUtf8 || isUtf8(document)) return wideFromUtf8(document);
+  if (markedUtf8) return repairedUtf8(std::string(document));
+  if (isUtf8(document)) return std::string(document);
   // Undeclared text that is no UTF-8 comes from a program that wrote its ANSI code page.
-  return wideFromAnsiCodePage(document);
+  return utf8FromAnsiCodePage(document, UndefinedByte::kept);
 }
 
 }  // namespace
@@ -92,6 +105,7 @@ std::string xmlDocumentAsUtf8(std::string_view document) {
   }
   const bool markedUtf8 = document.starts_with(kUtf8ByteOrderMark);
   if (markedUtf8) document.remove_prefix(kUtf8ByteOrderMark.size());
-  const std::string utf8 = utf8FromWide(documentCharacters(document, markedUtf8));
-  return markedUtf8 ? std::string(kUtf8ByteOrderMark) + utf8 : utf8;
+  std::string utf8 = documentText(document, markedUtf8);
+  if (markedUtf8) utf8.insert(0, kUtf8ByteOrderMark);
+  return utf8;
 }

@@ -24,6 +24,7 @@
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
+#include "service/available_cores.h"
 #include "service/connection_gate.h"
 #include "service/fleet/fleet_request.h"
 #include "service/log_text.h"
@@ -85,13 +86,15 @@ std::string utcText(std::chrono::system_clock::time_point moment) {
 
 std::string utcNow() { return utcText(std::chrono::system_clock::now()); }
 
-// What a request gets: an answer at once, a report to keep before its answer goes out, a page
-// to read from the store, or a look whether the store answers.
+// What a request gets: an answer at once, a report to judge, a report to keep before its answer
+// goes out, a page to read from the store, or a look whether the store answers.
 struct Outcome {
   Response response;
   std::optional<ReportRecord> toKeep;
   std::optional<PageRequest> page;
   bool askStore = false;
+  // The server version to answer the report with once it is judged.
+  const char* judgeAs = nullptr;
 };
 
 // For a load balancer, open without a token since it tells nothing of the fleet: 200 while the
@@ -177,7 +180,7 @@ Outcome pageOutcome(const Request& request, const boost::asio::ip::address& send
 }
 
 Outcome answer(const Request& request, const boost::asio::ip::address& sender, bool secure,
-               const ServiceOptions& options, const CompatibilityRules& rules) {
+               const ServiceOptions& options) {
   const AnswerPolicy policy = options.policy;
   if (policy == AnswerPolicy::notFound) return {refusal(request, 404, "Not Found"), {}, {}};
   if (request.target() == kHealthPath) return healthOutcome(request, options);
@@ -193,7 +196,12 @@ Outcome answer(const Request& request, const boost::asio::ip::address& sender, b
   if (policy == AnswerPolicy::malformed) {
     return {makeResponse(request, http::status::ok, "text/xml", kMalformedAnswer), {}, {}};
   }
-  const char* version = policy == AnswerPolicy::upgrade ? kUpgradeServerVersion : kServerVersion;
+  Outcome judging;
+  judging.judgeAs = policy == AnswerPolicy::upgrade ? kUpgradeServerVersion : kServerVersion;
+  return judging;
+}
+
+Outcome judged(const Request& request, const char* version, const CompatibilityRules& rules) {
   try {
     ReportRecord record = answerSubmission(std::string(request[http::field::content_type]),
                                            request.body(), version, rules);
@@ -218,17 +226,18 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   static constexpr bool kSecure = std::is_same_v<Stream, TlsStream>;
 
  public:
-  // `pass` is empty for a connection that is only refused; `context` is the TLS context of a
-  // secure one.
+  // `pass` is empty for a connection that is only refused; reports are judged on `judging`;
+  // `context` is the TLS context of a secure connection.
   template <typename... TlsContext>
   Session(tcp::socket socket, const ServiceOptions& options,
           std::shared_ptr<const CompatibilityRules> rules, std::ostream* log, GatePass pass,
-          TlsContext&... context)
+          boost::asio::thread_pool::executor_type judging, TlsContext&... context)
       : stream_(std::move(socket), context...),
         options_(options),
         rules_(std::move(rules)),
         log_(log),
-        pass_(std::move(pass)) {}
+        pass_(std::move(pass)),
+        judging_(std::move(judging)) {}
 
   void start() {
     parser_.body_limit(options_.bodyLimit);
@@ -307,9 +316,28 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     }
     error_code ignored;
     const auto sender = connection().socket().remote_endpoint(ignored).address();
-    Outcome outcome = answer(request, sender, kSecure, options_, *rules_);
-    response_ = std::move(outcome.response);
+    Outcome outcome = answer(request, sender, kSecure, options_);
     line_ = line;
+    if (outcome.judgeAs != nullptr) return judge(outcome.judgeAs, sender);
+    conclude(std::move(outcome), sender);
+  }
+
+  // Judging costs far more than the rest of an exchange: it runs on the pool while the event loop
+  // serves the other connections, by the rules the session was opened under, and the session
+  // goes on on the loop with the outcome. Until then only the pool's thread touches the request.
+  void judge(const char* serverVersion, const boost::asio::ip::address& sender) {
+    boost::asio::post(judging_, [self = this->shared_from_this(), serverVersion, sender,
+                                 loop = loopAwaitingStore()]() mutable {
+      Outcome outcome = judged(self->parser_.get(), serverVersion, *self->rules_);
+      // The session is handed on whole, so that it ends on the loop, never on the pool.
+      boost::asio::post(loop, [self = std::move(self), outcome = std::move(outcome),
+                               sender]() mutable { self->conclude(std::move(outcome), sender); });
+    });
+  }
+
+  void conclude(Outcome outcome, const boost::asio::ip::address& sender) {
+    const Request& request = parser_.get();
+    response_ = std::move(outcome.response);
     if (outcome.page) {
       return readFromStore(
           [page = *outcome.page](Database& database) { return renderPage(database, page); });
@@ -335,8 +363,8 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         });
   }
 
-  // The event loop, counting this session as work until the store's answer is back: a loop
-  // that ends once its exchanges have ended still answers every report the store holds.
+  // The event loop, counting this session as work until the store's (or the judging pool's)
+  // answer is back: a loop that ends once its exchanges have ended still answers every report.
   boost::asio::any_io_executor loopAwaitingStore() {
     return boost::asio::prefer(stream_.get_executor(),
                                boost::asio::execution::outstanding_work.tracked);
@@ -432,19 +460,22 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   std::shared_ptr<const CompatibilityRules> rules_;
   std::ostream* log_;
   GatePass pass_;
+  boost::asio::thread_pool::executor_type judging_;
   std::chrono::steady_clock::time_point requestDeadline_;
   char scratch_[512];
 };
 
 // Serves `socket` over the stream its port speaks.
 void openSession(tcp::socket socket, bool secure, GatePass pass, const ServiceOptions& options,
-                 const std::shared_ptr<const CompatibilityRules>& rules, std::ostream* log) {
+                 const std::shared_ptr<const CompatibilityRules>& rules, std::ostream* log,
+                 boost::asio::thread_pool::executor_type judging) {
   if (secure) {
     std::make_shared<Session<TlsStream>>(std::move(socket), options, rules, log, std::move(pass),
-                                         *options.tlsContext)
+                                         judging, *options.tlsContext)
         ->start();
   } else {
-    std::make_shared<Session<PlainStream>>(std::move(socket), options, rules, log, std::move(pass))
+    std::make_shared<Session<PlainStream>>(std::move(socket), options, rules, log, std::move(pass),
+                                           judging)
         ->start();
   }
 }
@@ -460,7 +491,8 @@ CompatibilityServer::CompatibilityServer(boost::asio::io_context& eventLoop,
       options_(options),
       log_(log),
       gate_(std::make_shared<ConnectionGate>(options.connectionLimit,
-                                             options.connectionsPerAddressLimit)) {
+                                             options.connectionsPerAddressLimit)),
+      judging_(options.judgingThreads != 0 ? options.judgingThreads : availableCores()) {
   if (options_.tlsContext) tls_.emplace(eventLoop, options_.tlsEndpoint, true);
   accept(plain_);
   if (tls_) accept(*tls_);
@@ -531,12 +563,14 @@ void CompatibilityServer::admit(tcp::socket socket, bool secure) {
   // A connection that waits its turn starts on the event loop, whichever thread made room.
   const bool admitted = gate_->admit(peer, [this, waiting, peer, secure] {
     boost::asio::post(plain_.acceptor.get_executor(), [this, waiting, peer, secure] {
-      openSession(std::move(*waiting), secure, GatePass(gate_, peer), options_, rules_, log_);
+      openSession(std::move(*waiting), secure, GatePass(gate_, peer), options_, rules_, log_,
+                  judging_.get_executor());
     });
   });
   // Over TLS a refusal could only be read after a handshake: the connection just closes.
   if (!admitted && !secure) {
-    std::make_shared<Session<PlainStream>>(std::move(*waiting), options_, rules_, log_, GatePass())
+    std::make_shared<Session<PlainStream>>(std::move(*waiting), options_, rules_, log_, GatePass(),
+                                           judging_.get_executor())
         ->refuse(503, "Too many connections from this address; try again later");
   }
 }

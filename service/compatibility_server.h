@@ -12,6 +12,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include "service/address_networks.h"
 #include "service/answer_policy.h"
@@ -55,12 +56,15 @@ struct ServiceOptions {
   // With a context, pages (and submissions) are served over TLS on `tlsEndpoint` as well.
   std::shared_ptr<boost::asio::ssl::context> tlsContext{};
   boost::asio::ip::tcp::endpoint tlsEndpoint{};
+  // Threads that judge reports, off the event loop; 0: one per core the service may run on.
+  std::size_t judgingThreads = 0;
 };
 
 // The compatibility service: accepts connections on `endpoint` (port 0 picks a free one), reads
 // each HTTP request whole and answers it by `options.policy`, one request per connection,
-// judging reports by `rules`. With a store, a report is answered only once it is kept. Runs
-// while the caller runs `eventLoop`; writes one line per request to `log` when given.
+// judging reports by `rules` on threads of its own. With a store, a report is answered only once
+// it is kept. Runs while the caller runs `eventLoop`, which must outlive it; writes one line per
+// request to `log` when given.
 class CompatibilityServer {
  public:
   CompatibilityServer(boost::asio::io_context& eventLoop,
@@ -77,7 +81,8 @@ class CompatibilityServer {
   std::optional<boost::asio::ip::tcp::endpoint> tlsEndpoint() const;
   // Stops accepting; exchanges under way run to their end.
   void stop();
-  // Judges the requests read from now on by `rules`; call it on the event loop's thread.
+  // Judges the requests read from now on by `rules`, those being judged by the rules they were
+  // read under; call it on the event loop's thread.
   void replaceRules(std::shared_ptr<const CompatibilityRules> rules);
 
  private:
@@ -104,4 +109,7 @@ class CompatibilityServer {
   ServiceOptions options_;
   std::ostream* log_;
   std::shared_ptr<ConnectionGate> gate_;
+  // Last, so that it is joined first: a report being judged goes back to its session on the
+  // event loop, and nothing runs on the pool once the server is gone.
+  boost::asio::thread_pool judging_;
 };

@@ -124,6 +124,8 @@ int main(int argc, char* argv[]) {
       "seconds a client may take to send its request, and again to take the answer")(
       "head-time-limit", options::value(&headSeconds)->default_value(headSeconds),
       "seconds a client may take to send the head of its request, within --time-limit")(
+      "judging-threads", options::value(&serviceOptions.judgingThreads)->default_value(0),
+      "threads that judge reports; 0: one per core the service may run on")(
       "policy", options::value(&policyName)->default_value("assess"),
       "answer policy: assess, upgrade, not-found, malformed, silent")(
       "stop-when-input-closes", "stop once standard input reaches its end");

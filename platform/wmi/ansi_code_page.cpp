@@ -4,9 +4,12 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/wmi/utf8_text.h"
+
 namespace {
 
 constexpr char kReplacement = '?';
+constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
 constexpr unsigned char kFirstSpecial = 0x80;
 constexpr unsigned char kLastSpecial = 0x9F;
 
@@ -41,6 +44,25 @@ std::wstring wideFromAnsiCodePage(std::string_view narrow) {
                                                               : static_cast<wchar_t>(byte));
   }
   return wide;
+}
+
+std::string utf8FromAnsiCodePage(std::string_view narrow, UndefinedByte undefined) {
+  std::string utf8;
+  utf8.reserve(narrow.size() + narrow.size() / 8);
+  for (const char c : narrow) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < kFirstSpecial) {
+      utf8 += c;
+      continue;
+    }
+    std::uint32_t code = byte;
+    if (byte <= kLastSpecial) {
+      code = kSpecials[byte - kFirstSpecial];
+      if (code == 0) code = undefined == UndefinedByte::kept ? byte : kReplacementCharacter;
+    }
+    appendUtf8(utf8, code);
+  }
+  return utf8;
 }
 
 std::string narrowToAnsiCodePage(std::wstring_view wide) {

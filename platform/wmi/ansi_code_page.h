@@ -13,6 +13,15 @@ inline constexpr const char* kAnsiCodePage = "1252";
 // Windows' conversion does.
 std::wstring wideFromAnsiCodePage(std::string_view narrow);
 
+// What becomes of the five bytes the code page leaves undefined.
+enum class UndefinedByte {
+  kept,      // its own value, as wideFromAnsiCodePage gives it
+  replaced,  // U+FFFD, as the systems' decoders of "Windows-1252" give it
+};
+
+// The UTF-8 form of `narrow`, in one pass.
+std::string utf8FromAnsiCodePage(std::string_view narrow, UndefinedByte undefined);
+
 // The code-page form of `wide`: one byte per character, "?" for a character the code page
 // cannot hold (the five undefined bytes are never written).
 std::string narrowToAnsiCodePage(std::wstring_view wide);

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
+constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
 
 // Length of the sequence a lead byte opens, or 0 for a byte that cannot open one.
 int sequenceLength(unsigned char lead) {
@@ -51,12 +52,54 @@ std::wstring wideFromUtf8(std::string_view utf8) {
   return wide;
 }
 
-bool isUtf8(std::string_view text) {
-  std::size_t position = 0;
+namespace {
+
+// Where the first byte from `position` on that starts no character is, or the end.
+std::size_t firstNonUtf8(std::string_view text, std::size_t position = 0) {
   while (position < text.size()) {
+    if (static_cast<unsigned char>(text[position]) < 0x80) {
+      ++position;
+      continue;
+    }
     const auto character = utf8CharacterAt(text, position);
-    if (!character) return false;
+    if (!character) return position;
     position += character->second;
   }
-  return true;
+  return position;
+}
+
+}  // namespace
+
+bool isUtf8(std::string_view text) { return firstNonUtf8(text) == text.size(); }
+
+std::string repairedUtf8(std::string text) {
+  std::size_t bad = firstNonUtf8(text);
+  if (bad == text.size()) return text;
+  std::string repaired(text, 0, bad);
+  while (bad < text.size()) {
+    repaired += kUtf8Replacement;
+    const std::size_t good = bad + 1;
+    bad = firstNonUtf8(text, good);
+    repaired.append(text, good, bad - good);
+  }
+  return repaired;
+}
+
+void appendUtf8(std::string& utf8, std::uint32_t code) {
+  const auto byte = [](std::uint32_t value) { return static_cast<char>(value); };
+  if (code < 0x80) {
+    utf8 += byte(code);
+  } else if (code < 0x800) {
+    utf8 += byte(0xC0 | code >> 6);
+    utf8 += byte(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    utf8 += byte(0xE0 | code >> 12);
+    utf8 += byte(0x80 | (code >> 6 & 0x3F));
+    utf8 += byte(0x80 | (code & 0x3F));
+  } else {
+    utf8 += byte(0xF0 | code >> 18);
+    utf8 += byte(0x80 | (code >> 12 & 0x3F));
+    utf8 += byte(0x80 | (code >> 6 & 0x3F));
+    utf8 += byte(0x80 | (code & 0x3F));
+  }
 }

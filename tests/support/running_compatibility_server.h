@@ -50,6 +50,15 @@ class RunningCompatibilityServer {
     boost::asio::post(eventLoop_, [&] { text.set_value(log_.str()); });
     return text.get_future().get();
   }
+  // Has the server judge the requests read from now on by `rules`, as a reload does.
+  void replaceRules(std::shared_ptr<const CompatibilityRules> rules) {
+    std::promise<void> replaced;
+    boost::asio::post(eventLoop_, [&] {
+      server_.replaceRules(std::move(rules));
+      replaced.set_value();
+    });
+    replaced.get_future().get();
+  }
   // "127.0.0.1:<port>", the form the checker's --url takes.
   std::string url() const { return "127.0.0.1:" + std::to_string(server_.endpoint().port()); }
 

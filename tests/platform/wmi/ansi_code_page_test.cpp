@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/wmi/utf8_text.h"
+
 namespace {
 
 bool undefinedInWindows1252(int byte) {
@@ -38,6 +40,17 @@ TEST(AnsiCodePage, EveryDefinedByteComesBackAndTheUndefinedAreNeverWritten) {
     const std::wstring wide = wideFromAnsiCodePage(narrow);
     ASSERT_EQ(wide.size(), 1u);
     EXPECT_EQ(narrowToAnsiCodePage(wide), undefinedInWindows1252(byte) ? "?" : narrow);
+  }
+}
+
+TEST(AnsiCodePage, Utf8FromAnsiCodePageSpellsTheWideCharacters) {
+  for (int byte = 0; byte < 0x100; ++byte) {
+    SCOPED_TRACE(byte);
+    const std::string narrow = std::string("a") + static_cast<char>(byte);
+    EXPECT_EQ(wideFromUtf8(utf8FromAnsiCodePage(narrow, UndefinedByte::kept)),
+              wideFromAnsiCodePage(narrow));
+    EXPECT_EQ(wideFromUtf8(utf8FromAnsiCodePage(narrow, UndefinedByte::replaced)),
+              undefinedInWindows1252(byte) ? L"a\uFFFD" : wideFromAnsiCodePage(narrow));
   }
 }
 
