@@ -34,6 +34,16 @@ std::vector<Row> rowsOn(const Build& build, const std::string& className) {
                 className);
 }
 
+// A KVM guest's network and disk: two virtio PCI functions, each with its virtio device.
+void addVirtioNetworkAndDisk(const FakeMachineTree& tree) {
+  tree.addPciFunction("pci0000:00/0000:00:03.0", 0x1af4, 0x1000, 0x1af4, 0x0001, 0x00, 0x020000,
+                      "virtio-pci");
+  tree.addDevice("pci0000:00/0000:00:03.0/virtio0", {}, "virtio_net");
+  tree.addPciFunction("pci0000:00/0000:00:04.0", 0x1af4, 0x1001, 0x1af4, 0x0002, 0x00, 0x010000,
+                      "virtio-pci");
+  tree.addDevice("pci0000:00/0000:00:04.0/virtio1", {}, "virtio_blk");
+}
+
 // Without /lib/modules the kernel still shows its drivers: every driver folder links the module
 // that holds it, built in or loaded, and a filesystem module registers its type.
 TEST(MinimalMachineDrivers, FromWhatTheKernelShows) {
@@ -44,12 +54,7 @@ TEST(MinimalMachineDrivers, FromWhatTheKernelShows) {
   } cases[] = {
       {"virtual machine with built-in virtio drivers and ext4",
        [](const FakeMachineTree& tree) {
-         tree.addPciFunction("pci0000:00/0000:00:03.0", 0x1af4, 0x1000, 0x1af4, 0x0001, 0x00,
-                             0x020000, "virtio-pci");
-         tree.addDevice("pci0000:00/0000:00:03.0/virtio0", {}, "virtio_net");
-         tree.addPciFunction("pci0000:00/0000:00:04.0", 0x1af4, 0x1001, 0x1af4, 0x0002, 0x00,
-                             0x010000, "virtio-pci");
-         tree.addDevice("pci0000:00/0000:00:04.0/virtio1", {}, "virtio_blk");
+         addVirtioNetworkAndDisk(tree);
          tree.linkDriverModule("virtio-pci", "virtio_pci");
          tree.linkDriverModule("virtio_net", "virtio_net");
          tree.linkDriverModule("virtio_blk", "virtio_blk");
@@ -107,12 +112,7 @@ TEST(MinimalMachineDrivers, BoundToDevicesWithoutModuleLinks) {
   } cases[] = {
       {"virtual machine whose built-in drivers have no module links",
        [](const FakeMachineTree& tree) {
-         tree.addPciFunction("pci0000:00/0000:00:03.0", 0x1af4, 0x1000, 0x1af4, 0x0001, 0x00,
-                             0x020000, "virtio-pci");
-         tree.addDevice("pci0000:00/0000:00:03.0/virtio0", {}, "virtio_net");
-         tree.addPciFunction("pci0000:00/0000:00:04.0", 0x1af4, 0x1001, 0x1af4, 0x0002, 0x00,
-                             0x010000, "virtio-pci");
-         tree.addDevice("pci0000:00/0000:00:04.0/virtio1", {}, "virtio_blk");
+         addVirtioNetworkAndDisk(tree);
          tree.addDevice("pnp0/00:04", {{"id", "PNP0501"}}, "serial");
          tree.bindDriver("pci", "virtio-pci", "pci0000:00/0000:00:03.0");
          tree.bindDriver("pci", "virtio-pci", "pci0000:00/0000:00:04.0");
