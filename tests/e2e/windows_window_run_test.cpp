@@ -1,8 +1,8 @@
 // The Windows programs from their .zip, unpacked as a customer would, under Wine on a display of
 // their own: the checker's window against the compatibility service, its About box and message
 // boxes, Rvb_Verdict.exe beside the Linux one, and a window library planted in the working
-// folder. The .zip is packed here with CPack (RVB_CPACK_COMMAND, RVB_CPACK_CONFIG); the Wine
-// prefix and its running server come from the environment (scripts/windows sets both up). With
+// folder. The .zip is packed here with CPack (RVB_CPACK_COMMAND, RVB_CPACK_CONFIG) and run in a
+// fresh Wine prefix of the test's own, whose server and desktop live on the test's display. With
 // RVB_SCREENSHOT_DIR set, the window and the About box are saved there as PNG files.
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -85,6 +86,7 @@ class WindowsWindowRunTest : public testing::Test {
         "/usr/bin/unzip", {"-q", (packed / (kFolder + ".zip")).string()}, unpacked_->path());
     ASSERT_EQ(unpack.exitStatus, 0) << unpack.err;
     display_ = new XvfbDisplay;
+    prefix_ = new TemporaryDirectory;
     setenv("DISPLAY", display_->name().c_str(), 1);
     setenv("XAUTHORITY", display_->authorityFile().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -95,6 +97,8 @@ class WindowsWindowRunTest : public testing::Test {
   }
 
   static void TearDownTestSuite() {
+    runProgram("/usr/bin/wineserver", {"-k"}, "/", environment());
+    delete prefix_;
     delete pictures_;
     delete display_;
     delete unpacked_;
@@ -108,6 +112,11 @@ class WindowsWindowRunTest : public testing::Test {
 
   static fs::path programFolder() { return unpacked_->path() / kFolder; }
 
+  // The environment of every program under Wine: the test's display and prefix.
+  static std::map<std::string, std::optional<std::string>> environment() {
+    return display_->session({{"WINEPREFIX", prefix_->path().string()}});
+  }
+
   // A program of the unpacked folder under Wine in the working folder, on the test's display.
   std::unique_ptr<BackgroundProcess> start(const fs::path& program,
                                            const std::vector<std::string>& arguments) {
@@ -115,7 +124,7 @@ class WindowsWindowRunTest : public testing::Test {
     all.insert(all.end(), arguments.begin(), arguments.end());
     BackgroundProcess::Options options;
     options.workingDirectory = work_.path();
-    options.environment = display_->session();
+    options.environment = environment();
     options.outputFile = work_.path() / "program.out";
     options.errorFile = work_.path() / "program.err";
     return std::make_unique<BackgroundProcess>(kWine, all, options);
@@ -170,6 +179,7 @@ class WindowsWindowRunTest : public testing::Test {
 
   static inline TemporaryDirectory* unpacked_ = nullptr;
   static inline XvfbDisplay* display_ = nullptr;
+  static inline TemporaryDirectory* prefix_ = nullptr;
   static inline QGuiApplication* pictures_ = nullptr;
   DisplayWindows windows_{*display_};
   TemporaryDirectory work_;
@@ -215,8 +225,9 @@ TEST_F(WindowsWindowRunTest, WindowShowsTheRunAndItsVerdictOpensCategoriesAndAbo
   EXPECT_NE(server.log().find("POST /qdppost.php"), std::string::npos) << server.log();
 
   // The saved answer as text, as the Linux program gives it.
-  const ProgramResult windows = runProgram(
-      kWine, {(programFolder() / "Rvb_Verdict.exe").string(), "response.xml"}, work_.path());
+  const ProgramResult windows =
+      runProgram(kWine, {(programFolder() / "Rvb_Verdict.exe").string(), "response.xml"},
+                 work_.path(), environment());
   const ProgramResult linux =
       runProgram(required("RVB_LINUX_VERDICT"), {"response.xml"}, work_.path());
   EXPECT_EQ(windows.exitStatus, 0) << windows.err;
@@ -270,7 +281,7 @@ TEST_F(WindowsWindowRunTest, AWindowLibraryInTheWorkingFolderIsNotLoaded) {
   RunningCompatibilityServer server;
   const ProgramResult run =
       runProgram(kWine, {(program / "Rvb_Check.exe").string(), "--url=" + server.url()},
-                 work_.path(), display_->session());
+                 work_.path(), environment());
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   ASSERT_FALSE(lines(run.out).empty());
   EXPECT_EQ(lines(run.out).front(), kFallbackLine);
@@ -281,7 +292,7 @@ TEST_F(WindowsWindowRunTest, AWindowLibraryInTheWorkingFolderIsNotLoaded) {
   fs::remove(work_.path() / "Gui.dll");
   const ProgramResult beside =
       runProgram(kWine, {(program / "Rvb_Check.exe").string(), "--url=" + server.url()},
-                 work_.path(), display_->session());
+                 work_.path(), environment());
   EXPECT_EQ(beside.exitStatus, 0) << beside.err;
   EXPECT_TRUE(fs::exists(work_.path() / kPlantedMarker));
 }
