@@ -25,7 +25,11 @@ constexpr int kUnreadable = 2;
 constexpr char kUsage[] = "usage: Rvb_Verdict [--colour=auto|always|never] FILE\n";
 constexpr std::string_view kColourOption = "--colour=";
 // The response is judged against the version of the checker that ships beside this program.
+#ifdef _WIN32
+constexpr char kCheckerFileName[] = "Rvb_Check.exe";
+#else
 constexpr char kCheckerFileName[] = "Rvb_Check";
+#endif
 // The checker's file version in this build, for a copy of the program without its checker.
 constexpr char kBuiltFileVersion[] = RVB_FILE_VERSION;
 

@@ -1,5 +1,6 @@
 # Cross-builds for 64-bit Windows with mingw-w64 (posix threads, for std::thread and friends).
-# RVB_WINDOWS_DEPS names the folder that holds Boost and GoogleTest built for this target.
+# RVB_WINDOWS_DEPS lists the folders that hold Boost, GoogleTest and Qt built for this target,
+# one folder each.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -15,9 +16,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The compiler's own runtime goes into every program, so that a program runs from its folder
-# alone, under Wine as on Windows.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Qt for Windows runs its code generators (moc, rcc) from the build machine's own Qt of the same
+# version.
+set(QT_HOST_PATH /usr)
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake)
 
-# Programs made for the build (the id files) and the tests run under Wine.
+# The compiler's runtime (libstdc++, libgcc, winpthread) is linked as DLLs, as Qt links it: the
+# checker, the window library and Qt then share one copy of it, one heap included, and the DLLs
+# ship beside the programs.
+
+# Programs made for the build (the id files, the icon) and the tests run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

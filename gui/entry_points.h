@@ -6,7 +6,11 @@
 #include <boost/function.hpp>
 
 // The exports of the window library, found by their plain names.
+#ifdef _WIN32
+#define GUI_EXPORT extern "C" __declspec(dllexport)
+#else
 #define GUI_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 // Shows the main window on the calling thread and returns once it has been closed. With
 // `responseFile` "NA" the window runs `func` and then shows "./response.xml"; with any other

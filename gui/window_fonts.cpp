@@ -1,9 +1,12 @@
 #include "gui/window_fonts.h"
 
 #include <QString>
+#include <QStringList>
 
 QFont microsoftSansSerif(qreal pointSize) {
-  QFont font(QStringLiteral("Microsoft Sans Serif"));
+  QFont font;
+  font.setFamilies(
+      QStringList{QStringLiteral("Microsoft Sans Serif"), QStringLiteral("DejaVu Sans")});
   font.setPointSizeF(pointSize);
   return font;
 }

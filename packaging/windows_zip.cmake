@@ -1,6 +1,14 @@
-# The Windows program as a .zip that unpacks into one folder: the checker, the id files it reads
-# by default and the sample salesforce file. `cpack` in build-windows/ writes it.
-install(TARGETS Rvb_Check RUNTIME DESTINATION .)
+# The Windows programs as a .zip that unpacks into one folder that holds everything a run needs:
+# the checker, the window library, the verdict and notice programs, the DLLs they need (Qt and
+# the compiler's runtime) with Qt's platform plugin and style, the id files the checker reads by
+# default and the sample salesforce file. `cpack` in build-windows/ writes it.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Xml)
+include(${PROJECT_SOURCE_DIR}/cmake/RvbWindowsDlls.cmake)
+install(TARGETS Rvb_Check Rvb_Verdict Rvb_Notice Gui RUNTIME DESTINATION . LIBRARY DESTINATION .
+        ARCHIVE EXCLUDE_FROM_ALL)
+install(FILES ${rvb_windows_runtime_dlls} ${rvb_windows_qt_dlls} DESTINATION .)
+install(FILES ${rvb_windows_qt_platform_plugin} DESTINATION platforms)
+install(FILES ${rvb_windows_qt_style_plugin} DESTINATION styles)
 install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pciids.xml
               ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/usbids.xml
               ${PROJECT_SOURCE_DIR}/data/sfdc.xml

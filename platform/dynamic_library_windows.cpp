@@ -5,8 +5,12 @@
 namespace platform {
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::load(const std::string& fileName) {
-  // The system's default search order looks in the running program's folder first.
-  HMODULE handle = LoadLibraryExA(fileName.c_str(), nullptr, 0);
+  // The running program's folder and the system's, for the library and the DLLs it needs: the
+  // default search order would also take a library of that name from the working folder or
+  // PATH, where anyone who can leave a file gets their code run in this process.
+  HMODULE handle =
+      LoadLibraryExA(fileName.c_str(), nullptr,
+                     LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (handle == nullptr) return nullptr;
   return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(handle));
 }

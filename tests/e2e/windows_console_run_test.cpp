@@ -339,9 +339,18 @@ TEST_F(WindowsConsoleRunTest, WithoutWindowLibraryTheRunFallsBackToTheConsole) {
   for (const char* idFile : {"pciids.xml", "usbids.xml"}) {
     fs::copy_file(checker_.parent_path() / idFile, folder.path() / idFile);
   }
+  // The checker with the DLLs beside it, but without the window library.
+  TemporaryDirectory program;
+  for (const fs::directory_entry& entry : fs::directory_iterator(checker_.parent_path())) {
+    const fs::path name = entry.path().filename();
+    if (name == checker_.filename() || (name.extension() == ".dll" && name != "Gui.dll")) {
+      fs::copy_file(entry.path(), program.path() / name);
+    }
+  }
   RunningCompatibilityServer server;
   const ProgramResult result =
-      runProgram(kWine, {checker_.string(), "--url=" + server.url()}, folder.path());
+      runProgram(kWine, {(program.path() / checker_.filename()).string(), "--url=" + server.url()},
+                 folder.path());
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   const std::vector<std::string> out = lines(result.out);
   ASSERT_FALSE(out.empty());

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -351,6 +352,8 @@ TEST_F(UiWindowTest, LinksAreUnderlinedInTheirDesignedFont) {
     SCOPED_TRACE(name);
     const QFont font = control(*window, name)->font();
     EXPECT_EQ(font.family(), "Microsoft Sans Serif");
+    // Under Wine the system's own fallback is a serif face.
+    EXPECT_EQ(font.families(), QStringList({"Microsoft Sans Serif", "DejaVu Sans"}));
     EXPECT_EQ(font.pointSizeF(), 9.75);
     EXPECT_FALSE(font.bold());
     EXPECT_FALSE(font.italic());

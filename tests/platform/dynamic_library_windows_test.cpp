@@ -13,7 +13,7 @@ TEST(DynamicLibrary, LoadsBySearchOrderAndFindsExportsByName) {
   EXPECT_EQ(library->symbol("NoSuchExport"), nullptr);
 }
 
-// No window library is built for Windows yet, so none lies beside the program.
+// The tests run from a folder of their own, where no window library lies.
 TEST(DynamicLibrary, AMissingWindowLibraryIsNotLoaded) {
   EXPECT_EQ(DynamicLibrary::loadWindowLibrary("Gui.dll"), nullptr);
   EXPECT_EQ(DynamicLibrary::load("NoSuchLibrary.dll"), nullptr);
