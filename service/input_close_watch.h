@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 
@@ -10,7 +11,8 @@
 // the launcher ends. What arrives on the input is read and dropped.
 class InputCloseWatch {
  public:
-  explicit InputCloseWatch(boost::asio::io_context& eventLoop);
+  // Watches on `watching`, where cancel is called too.
+  InputCloseWatch(boost::asio::io_context& eventLoop, const boost::asio::any_io_executor& watching);
   // Stops watching, for a loop that is to end by itself.
   void cancel();
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <map>
 
 #include <libpq-fe.h>
 
@@ -135,9 +136,10 @@ class PostgresqlDatabase : public Database {
       // Bytes go in binary form, so that nothing in them is read as text.
       formats.push_back(parameter.bytes ? 1 : 0);
     }
-    Result result(PQexecParams(connection_.get(), withDollarParameters(sql).c_str(),
-                               static_cast<int>(parameters.size()), nullptr, values.data(),
-                               lengths.data(), formats.data(), 0));
+    const std::string* name = prepared(sql, static_cast<int>(parameters.size()));
+    Result result(PQexecPrepared(connection_.get(), name->c_str(),
+                                 static_cast<int>(parameters.size()), values.data(), lengths.data(),
+                                 formats.data(), 0));
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
       throw DatabaseError(
@@ -146,7 +148,23 @@ class PostgresqlDatabase : public Database {
     return result;
   }
 
+  // Statements are prepared once per connection, as the server keeps them across transactions:
+  // the same few run for every report, and planning each anew cost more than running it.
+  const std::string* prepared(const std::string& sql, int parameterCount) {
+    const auto found = statements_.find(sql);
+    if (found != statements_.end()) return &found->second;
+    std::string name = "s" + std::to_string(statements_.size());
+    const Result result(PQprepare(connection_.get(), name.c_str(),
+                                  withDollarParameters(sql).c_str(), parameterCount, nullptr));
+    if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+      throw DatabaseError(
+          trimmed(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(connection_.get())));
+    }
+    return &statements_.emplace(sql, std::move(name)).first->second;
+  }
+
   std::unique_ptr<PGconn, ConnectionRelease> connection_;
+  std::map<std::string, std::string> statements_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "service/store/report_store.h"
 
 #include <set>
+#include <string_view>
 
 #include "service/store/database_url.h"
 #include "service/store/machine_match.h"
@@ -11,6 +12,11 @@ namespace {
 // Enough to spread one commit's wait for the disk over a crowd of clients; small enough that
 // no answer waits long behind the others.
 constexpr std::size_t kLargestBatch = 256;
+
+// PostgreSQL's writers, each on a connection of its own: a report costs a writer some ten round
+// trips to the server, which does little in each. Reports of one machine still take turns under
+// its identity's locks, as they do between services sharing the database.
+constexpr int kPostgresqlWriters = 4;
 
 void insert(Database& database, const ReportRecord& record,
             std::optional<std::size_t> reportsPerMachine) {
@@ -67,10 +73,13 @@ void insert(Database& database, const ReportRecord& record,
 }  // namespace
 
 ReportStore::ReportStore(std::string url, std::optional<std::size_t> reportsPerMachine)
-    : url_(std::move(url)), reportsPerMachine_(reportsPerMachine), writing_(openDatabase(url_)) {
-  description_ = std::string(writing_->engine()) + " " + writing_->location();
-  migrateSchema(*writing_);
-  writer_ = std::thread([this] { write(); });
+    : url_(std::move(url)), reportsPerMachine_(reportsPerMachine) {
+  std::unique_ptr<Database> writing = openDatabase(url_);
+  description_ = std::string(writing->engine()) + " " + writing->location();
+  migrateSchema(*writing);
+  const int writers = std::string_view(writing->engine()) == "PostgreSQL" ? kPostgresqlWriters : 1;
+  writers_.emplace_back([this, first = std::move(writing)]() mutable { write(std::move(first)); });
+  for (int i = 1; i < writers; ++i) writers_.emplace_back([this] { write(nullptr); });
   reader_ = std::thread([this] { serveReads(); });
 }
 
@@ -80,7 +89,7 @@ ReportStore::~ReportStore() {
     stopping_ = true;
   }
   wake_.notify_all();
-  writer_.join();
+  for (std::thread& writer : writers_) writer.join();
   reader_.join();
 }
 
@@ -116,7 +125,7 @@ std::size_t ReportStore::waiting() const {
   return writes_.size();
 }
 
-void ReportStore::write() {
+void ReportStore::write(std::unique_ptr<Database> writing) {
   while (true) {
     std::deque<Pending> batch;
     {
@@ -128,32 +137,32 @@ void ReportStore::write() {
         writes_.pop_front();
       }
     }
-    writeBatch(batch);
+    writeBatch(writing, batch);
   }
 }
 
-void ReportStore::writeBatch(std::deque<Pending>& batch) {
-  auto commit = [this](std::deque<Pending>& records) -> std::optional<std::string> {
+void ReportStore::writeBatch(std::unique_ptr<Database>& writing, std::deque<Pending>& batch) {
+  auto commit = [&](std::deque<Pending>& records) -> std::optional<std::string> {
     try {
-      if (!writing_) writing_ = openDatabase(url_);
-      writing_->beginWriting();
+      if (!writing) writing = openDatabase(url_);
+      writing->beginWriting();
       try {
         std::set<std::string> locks;
         for (const Pending& pending : records) locks.merge(identityLocks(pending.record.machine));
-        for (const std::string& name : locks) writing_->lockUntilCommit(name);
+        for (const std::string& name : locks) writing->lockUntilCommit(name);
         for (const Pending& pending : records) {
-          insert(*writing_, pending.record, reportsPerMachine_);
+          insert(*writing, pending.record, reportsPerMachine_);
         }
-        writing_->commit();
+        writing->commit();
       } catch (const DatabaseError&) {
-        writing_->rollback();
+        writing->rollback();
         throw;
       }
       return std::nullopt;
     } catch (const DatabaseError& error) {
       // The connection may be the one at fault (a database server that went away): the next
       // attempt starts on a new one.
-      writing_.reset();
+      writing.reset();
       return std::string(error.what());
     }
   };

@@ -8,13 +8,16 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "service/report_record.h"
 #include "service/store/database.h"
 
-// Keeps every answered report in the database that `url` names, on two threads of its own, so
-// that the event loop never waits for a disk or a database server: one writes, gathering the
-// reports that arrive together into one transaction, one reads for the pages.
+// Keeps every answered report in the database that `url` names, on threads of its own, so that
+// the event loop never waits for a disk or a database server: writers, each gathering the
+// reports that arrive together into one transaction (one for SQLite, which takes one writer at a
+// time; several on connections of their own for PostgreSQL, which waits on the server more than
+// it works), and one that reads for the pages.
 class ReportStore {
  public:
   // Whether the store committed a record: nullopt when it did, else the reason it did not.
@@ -30,7 +33,7 @@ class ReportStore {
   ReportStore(const ReportStore&) = delete;
   ReportStore& operator=(const ReportStore&) = delete;
 
-  // Stores `record`; `done` runs on the writing thread once the record is committed, or once it
+  // Stores `record`; `done` runs on a writing thread once the record is committed, or once it
   // is certain that nothing of it was; at once on the caller's thread when the store refuses
   // records (see stopRetrying).
   void keep(ReportRecord record, Completion done);
@@ -52,15 +55,14 @@ class ReportStore {
     Completion done;
   };
 
-  void write();
+  void write(std::unique_ptr<Database> writing);
   void serveReads();
-  void writeBatch(std::deque<Pending>& batch);
+  void writeBatch(std::unique_ptr<Database>& writing, std::deque<Pending>& batch);
   bool retrying() const;
   void refuseFromNow(std::deque<Pending>& batch, const std::string& reason);
 
   std::string url_;
   std::optional<std::size_t> reportsPerMachine_;
-  std::unique_ptr<Database> writing_;
   std::string description_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -70,6 +72,6 @@ class ReportStore {
   bool stopping_ = false;
   bool retrying_ = true;
   std::optional<std::string> refusal_;
-  std::thread writer_;
+  std::vector<std::thread> writers_;
   std::thread reader_;
 };

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -68,6 +69,16 @@ const std::vector<std::function<std::vector<std::string>(const Database&)>> kMig
           " category TEXT NOT NULL, verdict TEXT NOT NULL, note TEXT NOT NULL)",
           "CREATE INDEX deciding_notes_of_report ON deciding_notes (report_id)",
           "CREATE INDEX deciding_notes_by_note ON deciding_notes (category, note)",
+      };
+    },
+    // 4: PostgreSQL keeps each report and answer as it is: compressing them cost its server more
+    // than the rest of storing the report, for pages that read them one at a time. SQLite never
+    // compresses.
+    [](const Database& database) -> std::vector<std::string> {
+      if (std::string_view(database.engine()) != "PostgreSQL") return {};
+      return {
+          "ALTER TABLE reports ALTER COLUMN report SET STORAGE EXTERNAL",
+          "ALTER TABLE reports ALTER COLUMN answer SET STORAGE EXTERNAL",
       };
     },
 };

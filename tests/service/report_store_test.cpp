@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "assessment/submission_request.h"
+#include "service/store/database_url.h"
 #include "service/store/schema.h"
 #include "tests/service/store_engines.h"
 #include "tests/support/http_exchange.h"
 #include "tests/support/running_compatibility_server.h"
 #include "tests/support/submission_load.h"
-#include "service/store/database_url.h"
 
 namespace {
 
@@ -377,6 +377,27 @@ TEST(ReportStoreOnAServer, TheServiceOutlivesItsDatabaseServer) {
   EXPECT_EQ(submit(server, recordedReport("failing_machine")).status, 200u) << server.log();
   EXPECT_EQ(getHttp(server.port(), "/machines.csv").body.find("7D3F0E42"), std::string::npos)
       << "the report answered 503 was kept";
+}
+
+// Pages read reports one at a time; compressing each as it was stored cost PostgreSQL's server
+// more than the rest of storing it.
+TEST(ReportStoreOnAServer, ReportsAndAnswersAreKeptUncompressed) {
+  std::string whyNot;
+  TemporaryPostgresql* postgresql = TemporaryPostgresql::shared(whyNot);
+  if (postgresql == nullptr) GTEST_SKIP() << whyNot;
+  const std::string url = postgresql->freshDatabase();
+  ReportStore store(url);
+  RunningCompatibilityServer server(keepingIn(&store));
+  ASSERT_EQ(submit(server, recordedReport("desktop")).status, 200u);
+
+  const auto stored = openDatabase(url);
+  const auto rows = stored->query(
+      "SELECT octet_length(report), pg_column_compression(report),"
+      " pg_column_compression(answer) FROM reports");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_GT(std::stoi(*rows[0][0]), 2000) << "too small a report to be compressed at all";
+  EXPECT_EQ(rows[0][1], std::nullopt) << *rows[0][1];
+  EXPECT_EQ(rows[0][2], std::nullopt) << *rows[0][2];
 }
 
 }  // namespace
