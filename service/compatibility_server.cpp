@@ -12,13 +12,11 @@
 
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/execution/outstanding_work.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/prefer.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream_base.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/read.hpp>
@@ -36,7 +34,6 @@
 #include "service/page_origin.h"
 #include "service/request_framing.h"
 #include "service/request_refused.h"
-#include "service/service_log.h"
 #include "service/store/report_store.h"
 #include "service/submission_answer.h"
 
@@ -223,9 +220,7 @@ namespace {
 using PlainStream = boost::beast::tcp_stream;
 using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
 
-// One connection, plain or over TLS (`Stream` is one of the two above). Its socket comes on a
-// strand of its own: every handler of the session runs there, whichever thread of the event
-// loop takes it.
+// One connection, plain or over TLS (`Stream` is one of the two above).
 template <typename Stream>
 class Session : public std::enable_shared_from_this<Session<Stream>> {
   static constexpr bool kSecure = std::is_same_v<Stream, TlsStream>;
@@ -235,30 +230,16 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   // `context` is the TLS context of a secure connection.
   template <typename... TlsContext>
   Session(tcp::socket socket, const ServiceOptions& options,
-          std::shared_ptr<const CompatibilityRules> rules, std::shared_ptr<ServiceLog> log,
-          GatePass pass, boost::asio::thread_pool::executor_type judging, TlsContext&... context)
+          std::shared_ptr<const CompatibilityRules> rules, std::ostream* log, GatePass pass,
+          boost::asio::thread_pool::executor_type judging, TlsContext&... context)
       : stream_(std::move(socket), context...),
         options_(options),
         rules_(std::move(rules)),
-        log_(std::move(log)),
+        log_(log),
         pass_(std::move(pass)),
         judging_(std::move(judging)) {}
 
   void start() {
-    boost::asio::dispatch(stream_.get_executor(),
-                          [self = this->shared_from_this()] { self->begin(); });
-  }
-
-  // Answers `status` with `reason` without reading the request.
-  void refuse(unsigned status, std::string reason) {
-    boost::asio::dispatch(stream_.get_executor(),
-                          [self = this->shared_from_this(), status, reason = std::move(reason)] {
-                            self->refuseNow(status, reason);
-                          });
-  }
-
- private:
-  void begin() {
     parser_.body_limit(options_.bodyLimit);
     // A head that trickles in holds its connection only for the head's own time limit, TLS
     // handshake included.
@@ -275,7 +256,8 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     }
   }
 
-  void refuseNow(unsigned status, const std::string& reason) {
+  // Answers `status` with `reason` without reading the request.
+  void refuse(unsigned status, const std::string& reason) {
     error_code ignored;
     line_ = "connection from " +
             connection().socket().remote_endpoint(ignored).address().to_string() + " -> ";
@@ -283,6 +265,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     send();
   }
 
+ private:
   boost::beast::tcp_stream& connection() { return boost::beast::get_lowest_layer(stream_); }
 
   std::string requestLine() const {
@@ -464,7 +447,9 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         });
   }
 
-  void note(const std::string& text) { log_->write(printableInLog(text)); }
+  void note(const std::string& text) {
+    if (log_ != nullptr) *log_ << printableInLog(text) << std::endl;
+  }
 
   Stream stream_;
   boost::beast::flat_buffer buffer_;
@@ -473,7 +458,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   std::string line_;
   ServiceOptions options_;
   std::shared_ptr<const CompatibilityRules> rules_;
-  std::shared_ptr<ServiceLog> log_;
+  std::ostream* log_;
   GatePass pass_;
   boost::asio::thread_pool::executor_type judging_;
   std::chrono::steady_clock::time_point requestDeadline_;
@@ -482,8 +467,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 
 // Serves `socket` over the stream its port speaks.
 void openSession(tcp::socket socket, bool secure, GatePass pass, const ServiceOptions& options,
-                 const std::shared_ptr<const CompatibilityRules>& rules,
-                 const std::shared_ptr<ServiceLog>& log,
+                 const std::shared_ptr<const CompatibilityRules>& rules, std::ostream* log,
                  boost::asio::thread_pool::executor_type judging) {
   if (secure) {
     std::make_shared<Session<TlsStream>>(std::move(socket), options, rules, log, std::move(pass),
@@ -502,16 +486,14 @@ CompatibilityServer::CompatibilityServer(boost::asio::io_context& eventLoop,
                                          const tcp::endpoint& endpoint,
                                          std::shared_ptr<const CompatibilityRules> rules,
                                          ServiceOptions options, std::ostream* log)
-    : eventLoop_(eventLoop),
-      serving_(boost::asio::make_strand(eventLoop)),
-      plain_(serving_, endpoint, false),
+    : plain_(eventLoop, endpoint, false),
       rules_(std::move(rules)),
       options_(options),
-      log_(std::make_shared<ServiceLog>(log)),
+      log_(log),
       gate_(std::make_shared<ConnectionGate>(options.connectionLimit,
                                              options.connectionsPerAddressLimit)),
       judging_(options.judgingThreads != 0 ? options.judgingThreads : availableCores()) {
-  if (options_.tlsContext) tls_.emplace(serving_, options_.tlsEndpoint, true);
+  if (options_.tlsContext) tls_.emplace(eventLoop, options_.tlsEndpoint, true);
   accept(plain_);
   if (tls_) accept(*tls_);
 }
@@ -526,47 +508,38 @@ std::optional<tcp::endpoint> CompatibilityServer::tlsEndpoint() const {
 }
 
 void CompatibilityServer::stop() {
-  boost::asio::dispatch(serving_, [this] {
-    error_code ignored;
-    plain_.acceptor.close(ignored);
-    plain_.retry.cancel();
-    if (tls_) {
-      tls_->acceptor.close(ignored);
-      tls_->retry.cancel();
-    }
-  });
+  error_code ignored;
+  plain_.acceptor.close(ignored);
+  plain_.retry.cancel();
+  if (tls_) {
+    tls_->acceptor.close(ignored);
+    tls_->retry.cancel();
+  }
 }
 
 void CompatibilityServer::replaceRules(std::shared_ptr<const CompatibilityRules> rules) {
-  boost::asio::dispatch(serving_,
-                        [this, rules = std::move(rules)]() mutable { rules_ = std::move(rules); });
+  rules_ = std::move(rules);
 }
 
-CompatibilityServer::Listener::Listener(const Serving& serving, const tcp::endpoint& endpoint,
-                                        bool secure)
-    : acceptor(serving, endpoint), retry(serving), secure(secure) {}
+CompatibilityServer::Listener::Listener(boost::asio::io_context& eventLoop,
+                                        const tcp::endpoint& endpoint, bool secure)
+    : acceptor(eventLoop, endpoint), retry(eventLoop), secure(secure) {}
 
 void CompatibilityServer::accept(Listener& listener) {
-  // Each connection on a strand of its own, so that connections are served on every thread of
-  // the event loop.
-  listener.acceptor.async_accept(boost::asio::make_strand(eventLoop_),
-                                 [this, &listener](const error_code& error, tcp::socket socket) {
-                                   // Once stopped, the acceptor is closed and a connection taken
-                                   // just before is still served.
-                                   if (error && listener.acceptor.is_open())
-                                     return acceptAgainLater(listener, error);
-                                   if (error) return;
-                                   if (listener.failing) {
-                                     listener.failing = false;
-                                     note("accepting again");
-                                   }
-                                   admit(std::move(socket), listener.secure);
-                                   if (!listener.acceptor.is_open()) return;
-                                   gate_->waitForRoom([this, &listener] {
-                                     boost::asio::post(listener.acceptor.get_executor(),
-                                                       [this, &listener] { accept(listener); });
-                                   });
-                                 });
+  listener.acceptor.async_accept([this, &listener](const error_code& error, tcp::socket socket) {
+    // Once stopped, the acceptor is closed and a connection taken just before is still served.
+    if (error && listener.acceptor.is_open()) return acceptAgainLater(listener, error);
+    if (error) return;
+    if (listener.failing) {
+      listener.failing = false;
+      note("accepting again");
+    }
+    admit(std::move(socket), listener.secure);
+    if (!listener.acceptor.is_open()) return;
+    gate_->waitForRoom([this, &listener] {
+      boost::asio::post(listener.acceptor.get_executor(), [this, &listener] { accept(listener); });
+    });
+  });
 }
 
 void CompatibilityServer::acceptAgainLater(Listener& listener, const error_code& error) {
@@ -602,4 +575,6 @@ void CompatibilityServer::admit(tcp::socket socket, bool secure) {
   }
 }
 
-void CompatibilityServer::note(const std::string& text) { log_->write(text); }
+void CompatibilityServer::note(const std::string& text) {
+  if (log_ != nullptr) *log_ << text << std::endl;
+}

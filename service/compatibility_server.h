@@ -12,7 +12,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include "service/address_networks.h"
@@ -21,7 +20,6 @@
 
 class ReportStore;
 class ConnectionGate;
-class ServiceLog;
 namespace boost::asio::ssl {
 class context;
 }
@@ -84,16 +82,14 @@ class CompatibilityServer {
   // Stops accepting; exchanges under way run to their end.
   void stop();
   // Judges the requests read from now on by `rules`, those being judged by the rules they were
-  // read under; from any thread.
+  // read under; call it on the event loop's thread.
   void replaceRules(std::shared_ptr<const CompatibilityRules> rules);
 
  private:
-  // Where the ports are served from, one handler at a time: accepting, admitting, the rules.
-  using Serving = boost::asio::strand<boost::asio::io_context::executor_type>;
-
   // One port the service listens on: the plain one, and the TLS one when there is one.
   struct Listener {
-    Listener(const Serving& serving, const boost::asio::ip::tcp::endpoint& endpoint, bool secure);
+    Listener(boost::asio::io_context& eventLoop, const boost::asio::ip::tcp::endpoint& endpoint,
+             bool secure);
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::steady_timer retry;
     const bool secure;
@@ -107,13 +103,11 @@ class CompatibilityServer {
   void admit(boost::asio::ip::tcp::socket socket, bool secure);
   void note(const std::string& text);
 
-  boost::asio::io_context& eventLoop_;
-  Serving serving_;
   Listener plain_;
   std::optional<Listener> tls_;
   std::shared_ptr<const CompatibilityRules> rules_;
   ServiceOptions options_;
-  std::shared_ptr<ServiceLog> log_;
+  std::ostream* log_;
   std::shared_ptr<ConnectionGate> gate_;
   // Last, so that it is joined first: a report being judged goes back to its session on the
   // event loop, and nothing runs on the pool once the server is gone.

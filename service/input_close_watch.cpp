@@ -5,9 +5,8 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
 
-InputCloseWatch::InputCloseWatch(boost::asio::io_context& eventLoop,
-                                 const boost::asio::any_io_executor& watching)
-    : eventLoop_(eventLoop), input_(watching, dup(STDIN_FILENO)) {
+InputCloseWatch::InputCloseWatch(boost::asio::io_context& eventLoop)
+    : eventLoop_(eventLoop), input_(eventLoop, dup(STDIN_FILENO)) {
   readMore();
 }
 

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 
@@ -11,8 +10,7 @@
 // the launcher ends. What arrives on the input is read and dropped.
 class InputCloseWatch {
  public:
-  // Watches on `watching`, where cancel is called too.
-  InputCloseWatch(boost::asio::io_context& eventLoop, const boost::asio::any_io_executor& watching);
+  explicit InputCloseWatch(boost::asio::io_context& eventLoop);
   // Stops watching, for a loop that is to end by itself.
   void cancel();
 

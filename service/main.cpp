@@ -6,19 +6,16 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/program_options.hpp>
 
 #include "service/answer_policy.h"
-#include "service/available_cores.h"
 #include "service/compatibility_server.h"
 #include "service/input_close_watch.h"
 #include "service/installed_rules.h"
@@ -101,7 +98,8 @@ int main(int argc, char* argv[]) {
       "request's Host header; may be given more than once")(
       "submit-from", options::value(&submitFrom),
       "take reports only from these networks, as CIDR[,CIDR...], and from loopback; default: "
-      "from anyone")("tls-port", options::value(&tlsPort),
+      "from anyone")(
+      "tls-port", options::value(&tlsPort),
                      "also serve the pages over TLS on this port (0 picks a free one); needs "
                      "--tls-certificate and --tls-key")(
       "tls-certificate", options::value(&tlsFiles.certificate),
@@ -258,12 +256,10 @@ int main(int argc, char* argv[]) {
     const boost::asio::ip::tcp::endpoint endpoint(listenAddress, port);
     CompatibilityServer server(eventLoop, endpoint, rules, serviceOptions, &std::cout);
     boost::asio::thread_pool rulesReading(1);
-    // The signals, the rules in force here and the input's watch are handled one at a time.
-    const boost::asio::any_io_executor signalling = boost::asio::make_strand(eventLoop);
-    boost::asio::signal_set stopSignals(signalling, SIGINT, SIGTERM);
-    boost::asio::signal_set hangup(signalling, SIGHUP);
+    boost::asio::signal_set stopSignals(eventLoop, SIGINT, SIGTERM);
+    boost::asio::signal_set hangup(eventLoop, SIGHUP);
     std::optional<InputCloseWatch> inputWatch;
-    if (values.count("stop-when-input-closes") != 0) inputWatch.emplace(eventLoop, signalling);
+    if (values.count("stop-when-input-closes") != 0) inputWatch.emplace(eventLoop);
     // The loop ends once the exchanges under way have ended: every report read is stored and
     // answered, or refused. A second signal ends the service at once.
     stopSignals.async_wait([&](const boost::system::error_code& error, int) {
@@ -290,12 +286,6 @@ int main(int argc, char* argv[]) {
     } else {
       std::cout << "Store: " << store->description() << ", the newest " << *reportsPerMachine
                 << " reports of each machine kept" << std::endl;
-    }
-    // Connections are read and written on up to four of the cores the service may run on, where
-    // one thread could not keep up with the judging pool; more only cost memory.
-    std::vector<std::jthread> serving;
-    for (std::size_t i = 1; i < std::min<std::size_t>(availableCores(), 4); ++i) {
-      serving.emplace_back([&] { eventLoop.run(); });
     }
     eventLoop.run();
   } catch (const boost::system::system_error& error) {
