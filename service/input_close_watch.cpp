@@ -2,17 +2,33 @@
 
 #include <unistd.h>
 
+#include <array>
+
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+
+class InputCloseWatch::Reader {
+ public:
+  explicit Reader(boost::asio::io_context& eventLoop)
+      : eventLoop_(eventLoop), input_(eventLoop, dup(STDIN_FILENO)) {
+    readMore();
+  }
+
+ private:
+  void readMore() {
+    input_.async_read_some(boost::asio::buffer(dropped_),
+                           [this](const boost::system::error_code& error, std::size_t) {
+                             if (error) return eventLoop_.stop();
+                             readMore();
+                           });
+  }
+
+  boost::asio::io_context& eventLoop_;
+  boost::asio::posix::stream_descriptor input_;
+  std::array<char, 256> dropped_{};
+};
 
 InputCloseWatch::InputCloseWatch(boost::asio::io_context& eventLoop)
-    : eventLoop_(eventLoop), input_(eventLoop, dup(STDIN_FILENO)) {
-  readMore();
-}
+    : reader_(std::make_unique<Reader>(eventLoop)) {}
 
-void InputCloseWatch::readMore() {
-  input_.async_read_some(boost::asio::buffer(dropped_),
-                         [this](const boost::system::error_code& error, std::size_t) {
-                           if (error) return eventLoop_.stop();
-                           readMore();
-                         });
-}
+InputCloseWatch::~InputCloseWatch() = default;

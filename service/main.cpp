@@ -12,6 +12,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/program_options.hpp>
 
+#include "platform/program_folder.h"
 #include "service/answer_policy.h"
 #include "service/compatibility_server.h"
 #include "service/input_close_watch.h"
@@ -28,6 +29,7 @@ std::string describe(const RulesIdentity& rules) {
   return rules.name + " " + rules.version + " of " + rules.date;
 }
 
+#ifdef SIGHUP
 // Re-reads the rules on every SIGHUP; rules that cannot be used leave those in force.
 void reloadOnHangup(boost::asio::signal_set& hangup, CompatibilityServer& server,
                     const std::filesystem::path& rulesFile,
@@ -45,6 +47,7 @@ void reloadOnHangup(boost::asio::signal_set& hangup, CompatibilityServer& server
     reloadOnHangup(hangup, server, rulesFile, current);
   });
 }
+#endif
 
 }  // namespace
 
@@ -106,10 +109,9 @@ int main(int argc, char* argv[]) {
     std::cerr << "unknown answer policy: " << policyName << "\n" << description << std::endl;
     return 2;
   }
-  const std::filesystem::path rulesPath =
-      rulesFile.empty()
-          ? installedRulesFile(std::filesystem::canonical("/proc/self/exe").parent_path())
-          : std::filesystem::path(rulesFile);
+  const std::filesystem::path rulesPath = rulesFile.empty()
+                                              ? installedRulesFile(platform::runningProgramFolder())
+                                              : std::filesystem::path(rulesFile);
   std::shared_ptr<const CompatibilityRules> rules;
   try {
     rules = std::make_shared<const CompatibilityRules>(readRulesFile(rulesPath));
@@ -178,8 +180,11 @@ int main(int argc, char* argv[]) {
     CompatibilityServer server(eventLoop, endpoint, rules, serviceOptions, &std::cout);
     boost::asio::signal_set stopSignals(eventLoop, SIGINT, SIGTERM);
     stopSignals.async_wait([&](const boost::system::error_code&, int) { eventLoop.stop(); });
+#ifdef SIGHUP
+    // Windows has no hangup signal: there the service is restarted to read new rules.
     boost::asio::signal_set hangup(eventLoop, SIGHUP);
     reloadOnHangup(hangup, server, rulesPath, rules);
+#endif
     std::optional<InputCloseWatch> inputWatch;
     if (values.count("stop-when-input-closes") != 0) inputWatch.emplace(eventLoop);
     // Scripts read the port from this first line.
