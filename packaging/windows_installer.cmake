@@ -20,19 +20,22 @@ if(RVB_SIGNING_CERTIFICATE OR RVB_SIGNING_KEY)
   find_program(RVB_OSSLSIGNCODE osslsigncode REQUIRED)
 endif()
 
-set(RVB_INSTALLER_FILE ${PROJECT_BINARY_DIR}/${RVB_PACKAGE_NAME}-${PROJECT_VERSION}-x64.msi)
+set(RVB_INSTALLER_FILE ${PROJECT_BINARY_DIR}/${RVB_PACKAGE_NAME}-${PROJECT_VERSION}-x64.msi CACHE INTERNAL
+    "")
 set(rvb_installer_arguments
     -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSTAGE=${CMAKE_CURRENT_BINARY_DIR}/installer-stage
     -DWIXL=${RVB_WIXL} -DMSIBUILD=${RVB_MSIBUILD}
     -DICON=${RVB_WINDOWS_ICON} -DOSSLSIGNCODE=${RVB_OSSLSIGNCODE}
     -DCERTIFICATE=${RVB_SIGNING_CERTIFICATE} -DKEY=${RVB_SIGNING_KEY}
-    -DMANUFACTURER=${CPACK_PACKAGE_VENDOR}
-    -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_installer_build.cmake)
-# Kept for the installer test, which builds a second, newer installer from the same files.
+    -DMANUFACTURER=${CPACK_PACKAGE_VENDOR})
+set(rvb_installer_script ${CMAKE_CURRENT_SOURCE_DIR}/windows_installer_build.cmake)
+# For the tests, which write more installers from the same build: the command, to which they add
+# their own settings and then "-P" with the script.
 set(RVB_INSTALLER_COMMAND ${CMAKE_COMMAND} ${rvb_installer_arguments} CACHE INTERNAL "")
+set(RVB_INSTALLER_SCRIPT ${rvb_installer_script} CACHE INTERNAL "")
 add_custom_command(OUTPUT ${RVB_INSTALLER_FILE}
   COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION} -DOUTPUT=${RVB_INSTALLER_FILE}
-          ${rvb_installer_arguments}
+          ${rvb_installer_arguments} -P ${rvb_installer_script}
   DEPENDS Rvb_Check launcher compatibility_server rvb_id_files ${RVB_DEFAULT_RULES_FILE}
           ${PROJECT_SOURCE_DIR}/data/sfdc.xml ${RVB_WINDOWS_ICON}
           windows_installer_build.cmake windows_installer.wxs.in

@@ -1,4 +1,3 @@
-// Asio's header goes first: it includes winsock2.h, which must come before windows.h.
 #include <windows.h>
 
 #include <array>
