@@ -1,5 +1,6 @@
 # Packs the Windows build with CPack and checks that the .zip unpacks into one folder holding the
-# program, the id files it reads by default and the sample salesforce file, and nothing else.
+# checker, the id files it reads by default, the sample salesforce file, the launcher, the service
+# and its rules, and nothing else.
 # Takes CPACK_COMMAND, CPACK_CONFIG, OUTPUT_DIR and FOLDER (the folder the .zip should unpack to).
 file(REMOVE_RECURSE ${OUTPUT_DIR})
 execute_process(COMMAND ${CPACK_COMMAND} --config ${CPACK_CONFIG} -B ${OUTPUT_DIR}
@@ -32,7 +33,9 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 list(SORT files)
-set(expected ${FOLDER}/Rvb_Check.exe ${FOLDER}/pciids.xml ${FOLDER}/sfdc.xml ${FOLDER}/usbids.xml)
+set(expected ${FOLDER}/Rvb_Check.exe ${FOLDER}/compatibility-rules.xml ${FOLDER}/pciids.xml
+             ${FOLDER}/sfdc.xml ${FOLDER}/usbids.xml ${FOLDER}/veltrane-compatibility-server.exe
+             ${FOLDER}/veltrane-platform-check.exe)
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "the archive holds:\n  ${files}\nexpected:\n  ${expected}")
 endif()
