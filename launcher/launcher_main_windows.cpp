@@ -163,11 +163,12 @@ int wmain(int argc, wchar_t* argv[]) {
   const fs::file_time_type answerBefore = changedAt("response.xml");
   const int status =
       runAndWait(job.get(), checker, checkerArguments, log ? log->childHandles() : ChildHandles{});
+  // The service holds copies of the log's ends too: the log is complete once it has ended.
+  if (service) service->stop();
   if (log) {
     log->closeChildEnds();
     log->finish();
   }
-  if (service) service->stop();
 
   if (status == 1 && !line.namesSalesforceFile && !fs::exists("sfdc.xml")) {
     tell("there is no sfdc.xml in " + nativeText(fs::current_path()) + ".");

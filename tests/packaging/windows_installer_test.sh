@@ -97,10 +97,14 @@ check "the uninstall entry has the publisher" \
 menu=$!
 box=$(timeout 60 xdotool search --sync --name '^Veltrane Platform Check$' 2>/dev/null | head -n 1 || true)
 check "the Start-menu run shows the sample record's box" test -n "$box"
-[[ -n $box ]] && xdotool key --window "$box" Return
+# With no window manager the box has the focus only when given it.
+if [[ -n $box ]]; then
+  sleep 0.5
+  xdotool windowfocus "$box" 2>/dev/null || true
+  xdotool key Return 2>/dev/null || true
+fi
 wait "$menu" || true
-check "the Start-menu run ends with status 0" test "$(cat "$work/menu.status")" == 0 ||
-  tail -n 5 "$work/menu.out" >&2
+check "the Start-menu run ends with status 0" test "$(cat "$work/menu.status")" == 0
 answer=$(ls "$runs"/*/response.xml 2>/dev/null | head -n 1)
 check "the Start-menu run stores the answer in a run folder" test -n "$answer"
 check "the answer is the bundled rules'" \
