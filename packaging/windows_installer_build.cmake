@@ -49,9 +49,7 @@ foreach(file IN LISTS installed)
   if(name STREQUAL "compatibility-rules.xml")
     set(rules_component File${number})
   endif()
-  if(folder AND NOT folder IN_LIST folders)
-    list(APPEND folders ${folder})
-  endif()
+  list(APPEND folders ${folder})
   string(APPEND components_of_${folder}
          "          <Component Id=\"File${number}\" Guid=\"${guid}\" Win64=\"yes\">\n"
          "            <File Id=\"File${number}\" Name=\"${file_name}\""
@@ -60,6 +58,7 @@ foreach(file IN LISTS installed)
   string(APPEND COMPONENT_REFERENCES "      <ComponentRef Id=\"File${number}\"/>\n")
   math(EXPR number "${number} + 1")
 endforeach()
+list(REMOVE_DUPLICATES folders)
 set(FILE_COMPONENTS "${components_of_}")
 foreach(folder IN LISTS folders)
   string(APPEND FILE_COMPONENTS "          <Directory Id=\"Folder_${folder}\" Name=\"${folder}\">\n"
