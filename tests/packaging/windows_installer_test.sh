@@ -156,18 +156,17 @@ check "the console run stores the bundled rules' answer" \
 check "the console run says that the sample record stands in" \
   grep -q 'there is no sfdc.xml here, so this run uses the sample record' "$work/console.err"
 check "no service is left after the console run" no_service_left
-if [[ -f $program_folder/Rvb_Verdict.exe ]]; then
-  check "the console run ends with the verdict text" \
-    grep -q 'Judged by Veltrane bundled rules' <(tail -n 30 "$work/console.out")
-  mkdir "$work/saved"
-  cp "$work/empty/response.xml" "$work/saved/answer.xml"
-  (cd "$work/saved" && run_wine "$program" -c -i answer.xml >"$work/saved.out" 2>&1) ||
-    fail "the saved answer is not shown"
-  check "-c -i shows the saved answer" grep -q 'Overall compatibility' "$work/saved.out"
-  check "-c -i inspects nothing" test ! -e "$work/saved/results.xml"
-else
-  echo "skipped: the verdict text, as Rvb_Verdict.exe is not in this build"
-fi
+# The text is folded to the console's width: its lines are read as one.
+check "the console run ends with the verdict text" \
+  grep -q 'Overall compatibility: .* Judged by Veltrane bundled rules' \
+  <(sed -n '/^Xml result saved/,$p' "$work/console.out" | tr -d '\r' | tr -s ' \n' ' ')
+mkdir "$work/saved"
+cp "$work/empty/response.xml" "$work/saved/answer.xml"
+(cd "$work/saved" && run_wine "$program" -c -i answer.xml >"$work/saved.out" 2>&1) ||
+  fail "the saved answer is not shown"
+check "-c -i shows the saved answer" grep -q 'Overall compatibility' "$work/saved.out"
+check "-c -i inspects nothing" test ! -e "$work/saved/results.xml"
+check "no service is left after -c -i" no_service_left
 
 # The launcher ended outright in the middle of a run takes the service with it.
 mkdir "$work/ended"
