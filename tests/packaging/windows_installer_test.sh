@@ -132,9 +132,9 @@ fi
 window=$(window_id 'Veltrane Platform Check' yes)
 check "the Start-menu run shows the window" test -n "$window"
 error_box=
-for ((click = 0; click < 120 && -n $window; ++click)); do
+for ((click = 0; click < 120; ++click)); do
+  [[ -n $window && ! -f $work/menu.status ]] || break
   [[ -n $(windows_titled Error) ]] && error_box=yes
-  [[ -f $work/menu.status ]] && break
   xdotool mousemove --window "$window" 821 496 click 1 2>/dev/null || true
   sleep 0.5
 done
