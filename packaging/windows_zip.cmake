@@ -1,7 +1,8 @@
 # The Windows programs as a .zip that unpacks into one folder that holds everything a run needs:
-# the checker, the window library, the verdict and notice programs, the DLLs they need (Qt and
-# the compiler's runtime) with Qt's platform plugin and style, the id files the checker reads by
-# default and the sample salesforce file. `cpack` in build-windows/ writes it.
+# the checker, the window library, the verdict and notice programs, the launcher, the bundled
+# service with its rules, the DLLs they need (Qt and the compiler's runtime) with Qt's platform
+# plugin and style, the id files the checker reads by default and the sample salesforce file.
+# `cpack` in build-windows/ writes it; the installer holds the same files.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Xml)
 include(${PROJECT_SOURCE_DIR}/cmake/RvbWindowsDlls.cmake)
 install(TARGETS Rvb_Check Rvb_Verdict Rvb_Notice Gui RUNTIME DESTINATION . LIBRARY DESTINATION .
@@ -21,3 +22,10 @@ set(CPACK_SYSTEM_NAME win64)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_STRIP_FILES TRUE)
 include(CPack)
+
+# The launcher the Start menu starts, the service that judges its runs and the service's rules,
+# a file an admin may replace.
+install(TARGETS launcher compatibility_server RUNTIME DESTINATION .)
+install(FILES ${RVB_DEFAULT_RULES_FILE} DESTINATION .)
+
+include(windows_installer.cmake)

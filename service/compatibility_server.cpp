@@ -15,14 +15,17 @@
 #include <boost/asio/execution/outstanding_work.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/prefer.hpp>
-#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream_base.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
+// The Windows build has no TLS (no OpenSSL is built for it): there only plain sessions are made.
+#ifndef _WIN32
+#include <boost/asio/ssl/context.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
+#endif
 
 #include "service/available_cores.h"
 #include "service/connection_gate.h"
@@ -218,12 +221,14 @@ Outcome judged(const Request& request, const char* version, const CompatibilityR
 namespace {
 
 using PlainStream = boost::beast::tcp_stream;
+#ifndef _WIN32
 using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+#endif
 
 // One connection, plain or over TLS (`Stream` is one of the two above).
 template <typename Stream>
 class Session : public std::enable_shared_from_this<Session<Stream>> {
-  static constexpr bool kSecure = std::is_same_v<Stream, TlsStream>;
+  static constexpr bool kSecure = !std::is_same_v<Stream, PlainStream>;
 
  public:
   // `pass` is empty for a connection that is only refused; reports are judged on `judging`;
@@ -466,18 +471,21 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 };
 
 // Serves `socket` over the stream its port speaks.
-void openSession(tcp::socket socket, bool secure, GatePass pass, const ServiceOptions& options,
+void openSession(tcp::socket socket, [[maybe_unused]] bool secure, GatePass pass,
+                 const ServiceOptions& options,
                  const std::shared_ptr<const CompatibilityRules>& rules, std::ostream* log,
                  boost::asio::thread_pool::executor_type judging) {
+#ifndef _WIN32
   if (secure) {
     std::make_shared<Session<TlsStream>>(std::move(socket), options, rules, log, std::move(pass),
                                          judging, *options.tlsContext)
         ->start();
-  } else {
-    std::make_shared<Session<PlainStream>>(std::move(socket), options, rules, log, std::move(pass),
-                                           judging)
-        ->start();
+    return;
   }
+#endif
+  std::make_shared<Session<PlainStream>>(std::move(socket), options, rules, log, std::move(pass),
+                                         judging)
+      ->start();
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
+#include <memory>
 
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/posix/stream_descriptor.hpp>
 
 // Stops an event loop once the process's standard input reaches its end: a service started for
 // one run by a launcher that holds the other end of that pipe ends with the launcher, however
@@ -11,13 +10,12 @@
 class InputCloseWatch {
  public:
   explicit InputCloseWatch(boost::asio::io_context& eventLoop);
+  ~InputCloseWatch();
   // Stops watching, for a loop that is to end by itself.
   void cancel();
 
  private:
-  void readMore();
-
-  boost::asio::io_context& eventLoop_;
-  boost::asio::posix::stream_descriptor input_;
-  std::array<char, 256> dropped_{};
+  // The system's own way to wait for the input's end.
+  class Reader;
+  std::unique_ptr<Reader> reader_;
 };

@@ -15,6 +15,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/program_options.hpp>
 
+#include "platform/program_folder.h"
 #include "service/answer_policy.h"
 #include "service/compatibility_server.h"
 #include "service/input_close_watch.h"
@@ -146,10 +147,9 @@ int main(int argc, char* argv[]) {
     std::cerr << "unknown answer policy: " << policyName << "\n" << description << std::endl;
     return 2;
   }
-  const std::filesystem::path rulesPath =
-      rulesFile.empty()
-          ? installedRulesFile(std::filesystem::canonical("/proc/self/exe").parent_path())
-          : std::filesystem::path(rulesFile);
+  const std::filesystem::path rulesPath = rulesFile.empty()
+                                              ? installedRulesFile(platform::runningProgramFolder())
+                                              : std::filesystem::path(rulesFile);
   std::shared_ptr<const CompatibilityRules> rules;
   try {
     rules = std::make_shared<const CompatibilityRules>(readRulesFile(rulesPath));
@@ -257,7 +257,11 @@ int main(int argc, char* argv[]) {
     CompatibilityServer server(eventLoop, endpoint, rules, serviceOptions, &std::cout);
     boost::asio::thread_pool rulesReading(1);
     boost::asio::signal_set stopSignals(eventLoop, SIGINT, SIGTERM);
-    boost::asio::signal_set hangup(eventLoop, SIGHUP);
+    // Windows has no hangup signal: there the service is restarted to read new rules.
+    boost::asio::signal_set hangup(eventLoop);
+#ifdef SIGHUP
+    hangup.add(SIGHUP);
+#endif
     std::optional<InputCloseWatch> inputWatch;
     if (values.count("stop-when-input-closes") != 0) inputWatch.emplace(eventLoop);
     // The loop ends once the exchanges under way have ended: every report read is stored and

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <boost/asio/ssl/context.hpp>
+
 namespace ssl = boost::asio::ssl;
 
 std::shared_ptr<ssl::context> serverTlsContext(const TlsFiles& files) {

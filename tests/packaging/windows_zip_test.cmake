@@ -1,6 +1,7 @@
 # Packs the Windows build with CPack and checks that the .zip unpacks into one folder holding the
-# programs, the window library, the DLLs they need with Qt's two plugins, the id files the
-# checker reads by default and the sample salesforce file, and nothing else.
+# programs, the window library, the launcher, the service and its rules, the DLLs they need with
+# Qt's two plugins, the id files the checker reads by default and the sample salesforce file, and
+# nothing else.
 # Takes CPACK_COMMAND, CPACK_CONFIG, OUTPUT_DIR and FOLDER (the folder the .zip should unpack to).
 file(REMOVE_RECURSE ${OUTPUT_DIR})
 execute_process(COMMAND ${CPACK_COMMAND} --config ${CPACK_CONFIG} -B ${OUTPUT_DIR}
@@ -35,8 +36,9 @@ endforeach()
 list(SORT files)
 set(expected
   Gui.dll Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6Xml.dll Rvb_Check.exe Rvb_Notice.exe
-  Rvb_Verdict.exe libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll pciids.xml
-  platforms/qwindows.dll sfdc.xml styles/qwindowsvistastyle.dll usbids.xml)
+  Rvb_Verdict.exe compatibility-rules.xml libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll
+  pciids.xml platforms/qwindows.dll sfdc.xml styles/qwindowsvistastyle.dll usbids.xml
+  veltrane-compatibility-server.exe veltrane-platform-check.exe)
 list(TRANSFORM expected PREPEND ${FOLDER}/)
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "the archive holds:\n  ${files}\nexpected:\n  ${expected}")
