@@ -166,7 +166,11 @@ void ReportStore::writeBatch(std::unique_ptr<Database>& writing, std::deque<Pend
       return std::string(error.what());
     }
   };
+  const bool connectionFromBefore = writing != nullptr;
   std::optional<std::string> failure = commit(batch);
+  // A connection kept from before may have died with a database server that went away since:
+  // the batch is tried once more on a new one before anybody is refused.
+  if (failure && connectionFromBefore && retrying()) failure = commit(batch);
   if (failure && !retrying()) return refuseFromNow(batch, *failure);
   if (failure && batch.size() > 1) {
     // One record the database refuses must not cost the others their answer.
