@@ -13,10 +13,11 @@ namespace {
 // no answer waits long behind the others.
 constexpr std::size_t kLargestBatch = 256;
 
-// PostgreSQL's writers, each on a connection of its own: a report costs a writer some ten round
-// trips to the server, which does little in each. Reports of one machine still take turns under
-// its identity's locks, as they do between services sharing the database.
-constexpr int kPostgresqlWriters = 4;
+// PostgreSQL's writers, each on a connection of its own: a report costs a writer some eight round
+// trips to the server, which does little in each, so more writers than four still gain on eight
+// cores. Reports of one machine still take turns under its identity's locks, as they do between
+// services sharing the database.
+constexpr int kPostgresqlWriters = 8;
 
 // All of a report's notes in one statement: a statement costs the writer far more than a row.
 void insertDecidingNotes(Database& database, const std::string& reportId,
