@@ -30,6 +30,7 @@
 #include "service/available_cores.h"
 #include "service/connection_gate.h"
 #include "service/fleet/fleet_request.h"
+#include "service/log_lines.h"
 #include "service/log_text.h"
 #include "service/page_access.h"
 #include "service/page_headers.h"
@@ -235,12 +236,12 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   // `context` is the TLS context of a secure connection.
   template <typename... TlsContext>
   Session(tcp::socket socket, const ServiceOptions& options,
-          std::shared_ptr<const CompatibilityRules> rules, std::ostream* log, GatePass pass,
-          boost::asio::thread_pool::executor_type judging, TlsContext&... context)
+          std::shared_ptr<const CompatibilityRules> rules, std::shared_ptr<LogLines> log,
+          GatePass pass, boost::asio::thread_pool::executor_type judging, TlsContext&... context)
       : stream_(std::move(socket), context...),
         options_(options),
         rules_(std::move(rules)),
-        log_(log),
+        log_(std::move(log)),
         pass_(std::move(pass)),
         judging_(std::move(judging)) {}
 
@@ -452,9 +453,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         });
   }
 
-  void note(const std::string& text) {
-    if (log_ != nullptr) *log_ << printableInLog(text) << std::endl;
-  }
+  void note(const std::string& text) { log_->write(printableInLog(text)); }
 
   Stream stream_;
   boost::beast::flat_buffer buffer_;
@@ -463,7 +462,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   std::string line_;
   ServiceOptions options_;
   std::shared_ptr<const CompatibilityRules> rules_;
-  std::ostream* log_;
+  std::shared_ptr<LogLines> log_;
   GatePass pass_;
   boost::asio::thread_pool::executor_type judging_;
   std::chrono::steady_clock::time_point requestDeadline_;
@@ -473,7 +472,8 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 // Serves `socket` over the stream its port speaks.
 void openSession(tcp::socket socket, [[maybe_unused]] bool secure, GatePass pass,
                  const ServiceOptions& options,
-                 const std::shared_ptr<const CompatibilityRules>& rules, std::ostream* log,
+                 const std::shared_ptr<const CompatibilityRules>& rules,
+                 const std::shared_ptr<LogLines>& log,
                  boost::asio::thread_pool::executor_type judging) {
 #ifndef _WIN32
   if (secure) {
@@ -497,7 +497,7 @@ CompatibilityServer::CompatibilityServer(boost::asio::io_context& eventLoop,
     : plain_(eventLoop, endpoint, false),
       rules_(std::move(rules)),
       options_(options),
-      log_(log),
+      log_(std::make_shared<LogLines>(eventLoop.get_executor(), log)),
       gate_(std::make_shared<ConnectionGate>(options.connectionLimit,
                                              options.connectionsPerAddressLimit)),
       judging_(options.judgingThreads != 0 ? options.judgingThreads : availableCores()) {
@@ -583,6 +583,4 @@ void CompatibilityServer::admit(tcp::socket socket, bool secure) {
   }
 }
 
-void CompatibilityServer::note(const std::string& text) {
-  if (log_ != nullptr) *log_ << text << std::endl;
-}
+void CompatibilityServer::note(const std::string& text) { log_->write(text); }

@@ -17,6 +17,7 @@
 #include "service/address_networks.h"
 #include "service/answer_policy.h"
 #include "service/compatibility_rules.h"
+#include "service/log_lines.h"
 
 class ReportStore;
 class ConnectionGate;
@@ -107,7 +108,7 @@ class CompatibilityServer {
   std::optional<Listener> tls_;
   std::shared_ptr<const CompatibilityRules> rules_;
   ServiceOptions options_;
-  std::ostream* log_;
+  std::shared_ptr<LogLines> log_;
   std::shared_ptr<ConnectionGate> gate_;
   // Last, so that it is joined first: a report being judged goes back to its session on the
   // event loop, and nothing runs on the pool once the server is gone.

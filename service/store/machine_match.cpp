@@ -75,15 +75,17 @@ std::string machineOf(Database& database, const MachineIdentity& identity) {
   }
   if (!machine) {
     // The key may already be that of a machine whose host name or addresses have moved on
-    // since: it is the same machine.
-    machine = *database
-                   .query(
-                       "INSERT INTO machines (machine_key, uuid, serial) VALUES (?1, ?2, ?3)"
-                       " ON CONFLICT (machine_key) DO UPDATE SET machine_key ="
-                       " excluded.machine_key RETURNING id",
-                       {text(identity.key), nullOr(identity.uuid), nullOr(identity.serial)})
-                   .at(0)
-                   .at(0);
+    // since: it is the same machine, and its row is locked as the update below locks a known one.
+    return *database
+                .query(
+                    "INSERT INTO machines (machine_key, uuid, serial, host_name, mac_addresses)"
+                    " VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (machine_key) DO UPDATE SET"
+                    " host_name = excluded.host_name, mac_addresses = excluded.mac_addresses"
+                    " RETURNING id",
+                    {text(identity.key), nullOr(identity.uuid), nullOr(identity.serial),
+                     text(hostName), text(identity.macAddresses)})
+                .at(0)
+                .at(0);
   }
   // Also the row lock that makes the other writers of this machine wait until this report is in.
   database.execute("UPDATE machines SET host_name = ?1, mac_addresses = ?2 WHERE id = ?3",

@@ -13,10 +13,28 @@ namespace {
 // no answer waits long behind the others.
 constexpr std::size_t kLargestBatch = 256;
 
-// PostgreSQL's writers, each on a connection of its own: a report costs a writer some ten round
-// trips to the server, which does little in each. Reports of one machine still take turns under
-// its identity's locks, as they do between services sharing the database.
-constexpr int kPostgresqlWriters = 4;
+// PostgreSQL's writers, each on a connection of its own: a report costs a writer some eight round
+// trips to the server, which does little in each, so more writers than four still gain on eight
+// cores. Reports of one machine still take turns under its identity's locks, as they do between
+// services sharing the database.
+constexpr int kPostgresqlWriters = 8;
+
+// All of a report's notes in one statement: a statement costs the writer far more than a row.
+void insertDecidingNotes(Database& database, const std::string& reportId,
+                         const std::vector<DecidingNote>& notes) {
+  std::string sql = "INSERT INTO deciding_notes (report_id, category, verdict, note) VALUES ";
+  std::vector<SqlValue> values = {text(reportId)};
+  for (const DecidingNote& note : notes) {
+    const std::size_t first = values.size() + 1;
+    if (values.size() > 1) sql += ", ";
+    sql += "(?1, ?" + std::to_string(first) + ", ?" + std::to_string(first + 1) + ", ?" +
+           std::to_string(first + 2) + ")";
+    values.push_back(text(note.category));
+    values.push_back(text(statusWord(note.verdict)));
+    values.push_back(text(note.note));
+  }
+  database.execute(sql, values);
+}
 
 void insert(Database& database, const ReportRecord& record,
             std::optional<std::size_t> reportsPerMachine) {
@@ -47,15 +65,11 @@ void insert(Database& database, const ReportRecord& record,
       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18,"
       " ?19, ?20, ?21) RETURNING id",
       values);
-  for (const DecidingNote& note : record.decidingNotes) {
-    database.execute(
-        "INSERT INTO deciding_notes (report_id, category, verdict, note) VALUES (?1, ?2, ?3, ?4)",
-        {text(*report.at(0).at(0)), text(note.category), text(statusWord(note.verdict)),
-         text(note.note)});
-  }
+  const std::string& reportId = *report.at(0).at(0);
+  if (!record.decidingNotes.empty()) insertDecidingNotes(database, reportId, record.decidingNotes);
   // A retired machine that reports again is in use after all.
   database.execute("UPDATE machines SET latest_report_id = ?1, retired = 0 WHERE id = ?2",
-                   {text(*report.at(0).at(0)), text(machine)});
+                   {text(reportId), text(machine)});
   if (reportsPerMachine) {
     // Everything from the first report beyond the newest ones kept, its notes first; the
     // machine's row is locked, so no other service adds one of its reports meanwhile.
