@@ -99,8 +99,7 @@ int main(int argc, char* argv[]) {
       "request's Host header; may be given more than once")(
       "submit-from", options::value(&submitFrom),
       "take reports only from these networks, as CIDR[,CIDR...], and from loopback; default: "
-      "from anyone")(
-      "tls-port", options::value(&tlsPort),
+      "from anyone")("tls-port", options::value(&tlsPort),
                      "also serve the pages over TLS on this port (0 picks a free one); needs "
                      "--tls-certificate and --tls-key")(
       "tls-certificate", options::value(&tlsFiles.certificate),

@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "gui/pictures/product_mark.h"
+#include "service/installed_rules.h"
 #include "tests/packaging/installations.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temporary_directory.h"
-#include "service/installed_rules.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "assessment/submission_request.h"
+#include "service/store/report_store.h"
+#include "tests/service/service_program.h"
+#include "tests/service/store_engines.h"
 #include "tests/support/http_exchange.h"
 #include "tests/support/running_compatibility_server.h"
 #include "tests/support/submission_load.h"
-#include "tests/service/service_program.h"
-#include "tests/service/store_engines.h"
-#include "service/store/report_store.h"
 
 namespace {
 

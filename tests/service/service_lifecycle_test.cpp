@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "assessment/submission_request.h"
-#include "tests/support/http_exchange.h"
-#include "tests/support/submission_load.h"
 #include "tests/service/service_program.h"
 #include "tests/service/store_engines.h"
+#include "tests/support/http_exchange.h"
+#include "tests/support/submission_load.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/temporary_directory.h"
-#include "tests/support/temporary_postgresql.h"
 #include "service/compatibility_server.h"
 #include "service/store/database.h"
 #include "service/store/database_url.h"
+#include "tests/support/temporary_directory.h"
+#include "tests/support/temporary_postgresql.h"
 
 // A service that keeps its reports in `store`, with pages behind `pageToken` when given.
 inline ServiceOptions keepingIn(ReportStore* store,
