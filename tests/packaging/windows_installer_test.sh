@@ -57,14 +57,16 @@ uninstall_entries() {
   wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
     tr -d '\r' | grep -A 40 'DisplayName    REG_SZ    Veltrane Platform Check' || true
 }
-# Services of this prefix still running: Wine's processes carry the prefix in their environment.
-services_left() {
+# Processes of this prefix whose command line matches $1 still running: Wine's processes carry
+# the prefix in their environment.
+processes_left() {
   local pid
-  for pid in $(pgrep -f 'veltrane-compatibility-server' || true); do
+  for pid in $(pgrep -f "$1" || true); do
     grep -qz "^WINEPREFIX=$WINEPREFIX\$" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
   done
   return 0
 }
+services_left() { processes_left 'veltrane-compatibility-server'; }
 no_service_left() {
   local tries=50
   while [[ -n $(services_left) ]] && ((tries-- > 0)); do sleep 0.1; done
@@ -180,6 +182,9 @@ for pid in $(pgrep -f 'veltrane-platform-check.exe' || true); do
 done
 wait "$ended" || true
 check "no service is left after the launcher is killed" no_service_left
+# The checker of that run ends on its own; the upgrade below must find none of its files in use.
+tries=300
+while [[ -n $(processes_left 'Rvb_Check.exe') ]] && ((tries-- > 0)); do sleep 0.1; done
 
 # A newer installer replaces the older one.
 write_installer -DVERSION=3.0.1 -DOUTPUT="$work/newer.msi" -DSTAGE="$work/stage" >/dev/null
