@@ -217,10 +217,6 @@ Outcome judged(const Request& request, const char* version, const CompatibilityR
   }
 }
 
-}  // namespace
-
-namespace {
-
 using PlainStream = boost::beast::tcp_stream;
 #ifndef _WIN32
 using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
@@ -333,7 +329,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   // goes on on the loop with the outcome. Until then only the pool's thread touches the request.
   void judge(const char* serverVersion, const boost::asio::ip::address& sender) {
     boost::asio::post(judging_, [self = this->shared_from_this(), serverVersion, sender,
-                                 loop = loopAwaitingStore()]() mutable {
+                                 loop = loopAwaitingAnswer()]() mutable {
       Outcome outcome = judged(self->parser_.get(), serverVersion, *self->rules_);
       // The session is handed on whole, so that it ends on the loop, never on the pool.
       boost::asio::post(loop, [self = std::move(self), outcome = std::move(outcome),
@@ -363,15 +359,15 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     outcome.toKeep->receivedAt = utcNow();
     outcome.toKeep->remoteAddress = sender.to_string();
     options_.store->keep(
-        std::move(*outcome.toKeep), [self = this->shared_from_this(), loop = loopAwaitingStore()](
+        std::move(*outcome.toKeep), [self = this->shared_from_this(), loop = loopAwaitingAnswer()](
                                         const std::optional<std::string>& failure) mutable {
           boost::asio::post(loop, [self = std::move(self), failure] { self->onKept(failure); });
         });
   }
 
-  // The event loop, counting this session as work until the store's (or the judging pool's)
-  // answer is back: a loop that ends once its exchanges have ended still answers every report.
-  boost::asio::any_io_executor loopAwaitingStore() {
+  // The event loop, counting this session as work until the judging pool's or the store's answer
+  // is back: a loop that ends once its exchanges have ended still answers every report.
+  boost::asio::any_io_executor loopAwaitingAnswer() {
     return boost::asio::prefer(stream_.get_executor(),
                                boost::asio::execution::outstanding_work.tracked);
   }
@@ -381,7 +377,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   // could make it the one to close the connection.
   void readFromStore(std::function<PageContent(Database&)> render) {
     std::weak_ptr<Session> weak = this->shared_from_this();
-    auto loop = loopAwaitingStore();
+    auto loop = loopAwaitingAnswer();
     options_.store->read(
         [self = this->shared_from_this(), render = std::move(render),
          loop](Database& database) mutable {
