@@ -3,13 +3,23 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <exception>
 #include <map>
 #include <thread>
+
+#include "service/store/sqlite_checkpoints.h"
 
 namespace {
 
 // How long a connection waits for another one's write.
 constexpr std::chrono::milliseconds kBusyWait{10000};
+
+// Pages in the write-ahead log from which it is copied back into the file on a thread of its own
+// (SQLite's own default for copying it back at a commit)...
+constexpr int kLogPagesCopiedAside = 1000;
+// ... and from which the writing connection copies the rest itself at a commit, which lets the
+// next write start the log over: the log of a writer that never pauses stays bounded.
+constexpr int kLogPagesCopiedByTheWriter = 4 * kLogPagesCopiedAside;
 
 struct ConnectionRelease {
   void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
@@ -37,6 +47,8 @@ class SqliteDatabase : public Database {
     enterWriteAheadMode();
     execute("PRAGMA synchronous = FULL", {});
     execute("PRAGMA foreign_keys = ON", {});
+    // In place of SQLite's own copying back at a commit.
+    sqlite3_wal_hook(connection_.get(), &SqliteDatabase::committed, this);
   }
 
   void execute(const std::string& sql, const std::vector<SqlValue>& parameters) override {
@@ -81,6 +93,25 @@ class SqliteDatabase : public Database {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+  }
+
+  static int committed(void* self, sqlite3* connection, const char* database, int logPages) {
+    auto& opened = *static_cast<SqliteDatabase*>(self);
+    if (logPages >= kLogPagesCopiedByTheWriter) {
+      // Only what the checkpoints aside have not copied yet; busy while one of them runs.
+      sqlite3_wal_checkpoint_v2(connection, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (logPages >= kLogPagesCopiedAside) {
+      try {
+        if (!opened.checkpoints_) {
+          opened.checkpoints_ = std::make_unique<SqliteCheckpoints>(opened.file_);
+        }
+        opened.checkpoints_->request();
+      } catch (const std::exception&) {
+        // Nothing may leave SQLite's callback; without a thread aside, the copying at commits
+        // above still bounds the log.
+      }
+    }
+    return SQLITE_OK;
   }
 
   [[noreturn]] void fail(const std::string& sql) const {
@@ -147,6 +178,8 @@ class SqliteDatabase : public Database {
   std::filesystem::path file_;
   std::unique_ptr<sqlite3, ConnectionRelease> connection_;
   std::map<std::string, std::unique_ptr<sqlite3_stmt, StatementRelease>> statements_;
+  // Made at the first commit that leaves a long log.
+  std::unique_ptr<SqliteCheckpoints> checkpoints_;
 };
 
 }  // namespace

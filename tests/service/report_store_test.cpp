@@ -1,6 +1,7 @@
 // Every answered report kept: the same tests on SQLite and on PostgreSQL.
 #include "service/store/report_store.h"
 
+#include <algorithm>
 #include <latch>
 #include <string>
 #include <thread>
@@ -8,6 +9,7 @@
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/operations.hpp>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "tests/support/http_exchange.h"
 #include "tests/support/running_compatibility_server.h"
 #include "tests/support/submission_load.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -351,6 +354,35 @@ TEST_P(ReportStoreTest, FourServicesStartedTogetherOnAnEmptyDatabaseAllStart) {
 }
 
 RVB_ON_EVERY_ENGINE(ReportStoreTest);
+
+// A writer that never pauses, as under a fleet's load: its write-ahead log is copied back into
+// the file as it goes and stays bounded, and everything written is in the file.
+TEST(ReportStoreInAFile, TheLogOfAWriterThatNeverPausesStaysBoundedAndLosesNothing) {
+  constexpr int kCommits = 1000;
+  // Sixteen pages a commit, 64 MiB in all.
+  const std::string content(64 * 1024, 'x');
+  TemporaryDirectory folder;
+  const auto file = folder.path() / "reports.sqlite";
+  const auto log = file.string() + "-wal";
+  auto writing = openDatabase("sqlite:" + file.string());
+  writing->execute("CREATE TABLE contents (id INTEGER PRIMARY KEY, content BLOB)");
+  std::uintmax_t largestLog = 0;
+  for (int i = 0; i < kCommits; ++i) {
+    writing->beginWriting();
+    writing->execute("INSERT INTO contents (content) VALUES (?1)",
+                     {bytes(std::to_string(i) + content)});
+    writing->commit();
+    largestLog = std::max(largestLog, boost::filesystem::file_size(log));
+  }
+  EXPECT_LT(largestLog, 24u << 20);
+
+  writing.reset();
+  const auto reading = openDatabase("sqlite:" + file.string());
+  std::uintmax_t expectedBytes = 0;
+  for (int i = 0; i < kCommits; ++i) expectedBytes += std::to_string(i).size() + content.size();
+  EXPECT_EQ(reading->query("SELECT COUNT(*), SUM(LENGTH(content)) FROM contents"),
+            (std::vector<SqlRow>{{std::to_string(kCommits), std::to_string(expectedBytes)}}));
+}
 
 // A database server that goes away: 503 and a line in the log while it is away, and reports are
 // kept again once it is back, without a restart of the service.
