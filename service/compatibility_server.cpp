@@ -229,17 +229,21 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 
  public:
   // `pass` is empty for a connection that is only refused; reports are judged on `judging`;
-  // `context` is the TLS context of a secure connection.
+  // `serverLoop` runs at least as long as the session; `context` is the TLS context of a secure
+  // connection.
   template <typename... TlsContext>
   Session(tcp::socket socket, const ServiceOptions& options,
           std::shared_ptr<const CompatibilityRules> rules, std::shared_ptr<LogLines> log,
-          GatePass pass, boost::asio::thread_pool::executor_type judging, TlsContext&... context)
+          GatePass pass, boost::asio::thread_pool::executor_type judging,
+          const boost::asio::any_io_executor& serverLoop, TlsContext&... context)
       : stream_(std::move(socket), context...),
         options_(options),
         rules_(std::move(rules)),
         log_(std::move(log)),
         pass_(std::move(pass)),
-        judging_(std::move(judging)) {}
+        judging_(std::move(judging)),
+        serverLoopWork_(
+            boost::asio::prefer(serverLoop, boost::asio::execution::outstanding_work.tracked)) {}
 
   void start() {
     parser_.body_limit(options_.bodyLimit);
@@ -461,6 +465,9 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   std::shared_ptr<LogLines> log_;
   GatePass pass_;
   boost::asio::thread_pool::executor_type judging_;
+  // The server's loop, counting the session as work: a caller that runs the loop until it ends
+  // has every connection served to its end, on whichever loop it is.
+  boost::asio::any_io_executor serverLoopWork_;
   std::chrono::steady_clock::time_point requestDeadline_;
   char scratch_[512];
 };
@@ -470,17 +477,18 @@ void openSession(tcp::socket socket, [[maybe_unused]] bool secure, GatePass pass
                  const ServiceOptions& options,
                  const std::shared_ptr<const CompatibilityRules>& rules,
                  const std::shared_ptr<LogLines>& log,
-                 boost::asio::thread_pool::executor_type judging) {
+                 boost::asio::thread_pool::executor_type judging,
+                 const boost::asio::any_io_executor& serverLoop) {
 #ifndef _WIN32
   if (secure) {
     std::make_shared<Session<TlsStream>>(std::move(socket), options, rules, log, std::move(pass),
-                                         judging, *options.tlsContext)
+                                         judging, serverLoop, *options.tlsContext)
         ->start();
     return;
   }
 #endif
   std::make_shared<Session<PlainStream>>(std::move(socket), options, rules, log, std::move(pass),
-                                         judging)
+                                         judging, serverLoop)
       ->start();
 }
 
@@ -490,12 +498,16 @@ CompatibilityServer::CompatibilityServer(boost::asio::io_context& eventLoop,
                                          const tcp::endpoint& endpoint,
                                          std::shared_ptr<const CompatibilityRules> rules,
                                          ServiceOptions options, std::ostream* log)
-    : plain_(eventLoop, endpoint, false),
+    : eventLoop_(eventLoop),
+      plain_(eventLoop, endpoint, false),
       rules_(std::move(rules)),
       options_(options),
       log_(std::make_shared<LogLines>(eventLoop.get_executor(), log)),
       gate_(std::make_shared<ConnectionGate>(options.connectionLimit,
                                              options.connectionsPerAddressLimit)),
+      connectionLoops_(eventLoop, options.connectionLoops != 0
+                                      ? options.connectionLoops
+                                      : std::max<std::size_t>(1, availableCores() / 2)),
       judging_(options.judgingThreads != 0 ? options.judgingThreads : availableCores()) {
   if (options_.tlsContext) tls_.emplace(eventLoop, options_.tlsEndpoint, true);
   accept(plain_);
@@ -522,7 +534,7 @@ void CompatibilityServer::stop() {
 }
 
 void CompatibilityServer::replaceRules(std::shared_ptr<const CompatibilityRules> rules) {
-  rules_ = std::move(rules);
+  rules_.store(std::move(rules));
 }
 
 CompatibilityServer::Listener::Listener(boost::asio::io_context& eventLoop,
@@ -530,7 +542,9 @@ CompatibilityServer::Listener::Listener(boost::asio::io_context& eventLoop,
     : acceptor(eventLoop, endpoint), retry(eventLoop), secure(secure) {}
 
 void CompatibilityServer::accept(Listener& listener) {
-  listener.acceptor.async_accept([this, &listener](const error_code& error, tcp::socket socket) {
+  const boost::asio::any_io_executor servingLoop = connectionLoops_.next().get_executor();
+  listener.acceptor.async_accept(servingLoop, [this, &listener](const error_code& error,
+                                                                tcp::socket socket) {
     // Once stopped, the acceptor is closed and a connection taken just before is still served.
     if (error && listener.acceptor.is_open()) return acceptAgainLater(listener, error);
     if (error) return;
@@ -564,18 +578,23 @@ void CompatibilityServer::admit(tcp::socket socket, bool secure) {
   const auto peer = socket.remote_endpoint(gone).address();
   if (gone) return;
   auto waiting = std::make_shared<tcp::socket>(std::move(socket));
-  // A connection that waits its turn starts on the event loop, whichever thread made room.
-  const bool admitted = gate_->admit(peer, [this, waiting, peer, secure] {
-    boost::asio::post(plain_.acceptor.get_executor(), [this, waiting, peer, secure] {
-      openSession(std::move(*waiting), secure, GatePass(gate_, peer), options_, rules_, log_,
-                  judging_.get_executor());
+  const auto servingLoop = waiting->get_executor();
+  // A connection, one that waits its turn too, starts on the loop that serves it, whichever
+  // thread made room; by the rules of that moment.
+  const bool admitted = gate_->admit(peer, [this, waiting, servingLoop, peer, secure] {
+    boost::asio::post(servingLoop, [this, waiting, peer, secure] {
+      openSession(std::move(*waiting), secure, GatePass(gate_, peer), options_, rules_.load(), log_,
+                  judging_.get_executor(), eventLoop_.get_executor());
     });
   });
   // Over TLS a refusal could only be read after a handshake: the connection just closes.
   if (!admitted && !secure) {
-    std::make_shared<Session<PlainStream>>(std::move(*waiting), options_, rules_, log_, GatePass(),
-                                           judging_.get_executor())
-        ->refuse(503, "Too many connections from this address; try again later");
+    boost::asio::post(servingLoop, [this, waiting] {
+      std::make_shared<Session<PlainStream>>(std::move(*waiting), options_, rules_.load(), log_,
+                                             GatePass(), judging_.get_executor(),
+                                             eventLoop_.get_executor())
+          ->refuse(503, "Too many connections from this address; try again later");
+    });
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "service/address_networks.h"
 #include "service/answer_policy.h"
 #include "service/compatibility_rules.h"
+#include "service/connection_loops.h"
 #include "service/log_lines.h"
 
 class ReportStore;
@@ -59,13 +61,17 @@ struct ServiceOptions {
   boost::asio::ip::tcp::endpoint tlsEndpoint{};
   // Threads that judge reports, off the event loop; 0: one per core the service may run on.
   std::size_t judgingThreads = 0;
+  // Event loops that serve connections, the caller's among them; 0: one per two cores the
+  // service may run on.
+  std::size_t connectionLoops = 0;
 };
 
 // The compatibility service: accepts connections on `endpoint` (port 0 picks a free one), reads
 // each HTTP request whole and answers it by `options.policy`, one request per connection,
 // judging reports by `rules` on threads of its own. With a store, a report is answered only once
-// it is kept. Runs while the caller runs `eventLoop`, which must outlive it; writes one line per
-// request to `log` when given.
+// it is kept. Runs while the caller runs `eventLoop`, which must outlive it, and serves
+// connections on that loop and on loops of its own; the caller's loop runs until the last
+// connection has ended. Writes one line per request to `log` when given.
 class CompatibilityServer {
  public:
   CompatibilityServer(boost::asio::io_context& eventLoop,
@@ -83,7 +89,7 @@ class CompatibilityServer {
   // Stops accepting; exchanges under way run to their end.
   void stop();
   // Judges the requests read from now on by `rules`, those being judged by the rules they were
-  // read under; call it on the event loop's thread.
+  // read under.
   void replaceRules(std::shared_ptr<const CompatibilityRules> rules);
 
  private:
@@ -104,12 +110,16 @@ class CompatibilityServer {
   void admit(boost::asio::ip::tcp::socket socket, bool secure);
   void note(const std::string& text);
 
+  boost::asio::io_context& eventLoop_;
   Listener plain_;
   std::optional<Listener> tls_;
-  std::shared_ptr<const CompatibilityRules> rules_;
+  // Read by the connections' loops as they open sessions.
+  std::atomic<std::shared_ptr<const CompatibilityRules>> rules_;
   ServiceOptions options_;
   std::shared_ptr<LogLines> log_;
   std::shared_ptr<ConnectionGate> gate_;
+  // Before the pool, which hands reports back to them.
+  ConnectionLoops connectionLoops_;
   // Last, so that it is joined first: a report being judged goes back to its session on the
   // event loop, and nothing runs on the pool once the server is gone.
   boost::asio::thread_pool judging_;

@@ -143,7 +143,7 @@ TEST_F(InstalledPackageTest, ManualPagesFormatCleanlyAndCoverEveryOption) {
     const ProgramResult help =
         runProgram(installation.launcher.parent_path() / kService, {"--help"}, "/");
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(expectEveryLongOption(help.out, page), 23);
+    EXPECT_EQ(expectEveryLongOption(help.out, page), 24);
   }
 }
 

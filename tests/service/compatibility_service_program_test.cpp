@@ -328,7 +328,9 @@ TEST(ServiceProgram, AcceptingGoesOnOnceDescriptorsAreFreeAgainAndTheFailureIsLo
 #endif
   TemporaryDirectory folder;
   std::future<HttpAnswer> submission;
-  ServiceProgram service({"--max-connections", "1024"}, folder.path(), 32);
+  // One loop, whose descriptors the limit leaves room for whatever the machine's cores.
+  ServiceProgram service({"--max-connections", "1024", "--connection-threads", "1"}, folder.path(),
+                         32);
   ASSERT_NE(service.port(), 0) << service.errors();
   {
     boost::asio::io_context context;

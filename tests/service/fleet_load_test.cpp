@@ -48,9 +48,18 @@ std::size_t lineCount(const std::string& text) {
 
 using FleetLoadTest = StoreEngineTest;
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 TEST_P(FleetLoadTest, TwoThousandMachinesFromSixtyFourClientsAreEachAnsweredAndKeptOnce) {
   ReportStore store(url_);
-  RunningCompatibilityServer server(keepingIn(&store));
+  // Connections served on four loops whatever the machine's cores, each writing the log.
+  ServiceOptions options = keepingIn(&store);
+  options.connectionLoops = 4;
+  RunningCompatibilityServer server(options);
   const auto requests = fleetRequests(kMachines);
 
   const auto timings = sendConcurrently(server.port(), requests, kClients);
@@ -63,6 +72,9 @@ TEST_P(FleetLoadTest, TwoThousandMachinesFromSixtyFourClientsAreEachAnsweredAndK
   EXPECT_EQ(single("SELECT COUNT(*) FROM machines"), std::to_string(kMachines));
   const HttpAnswer csv = getHttp(server.port(), "/machines.csv");
   EXPECT_EQ(lineCount(csv.body), kMachines + 1);
+  const std::string log = server.log();
+  EXPECT_EQ(occurrences(log, "POST /qdppost.php -> 200\n"), kMachines);
+  EXPECT_EQ(lineCount(log), kMachines + 1) << "a line for each exchange, the export's too";
 }
 
 // The service killed outright in the middle of a load keeps, once started again, every report it

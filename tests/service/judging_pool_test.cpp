@@ -4,11 +4,18 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
@@ -53,6 +60,7 @@ std::vector<HttpAnswer> sendFromThreads(unsigned short port, const std::string& 
 TEST(CompatibilityServerJudging, ARuleReloadWhileReportsAreJudgedLeavesEachAnswerWhole) {
   ServiceOptions options;
   options.judgingThreads = 4;
+  options.connectionLoops = 3;
   RunningCompatibilityServer server(options);
   const std::shared_ptr<const CompatibilityRules> bundled = bundledRules();
   auto strict = std::make_shared<CompatibilityRules>(*bundled);
@@ -103,6 +111,7 @@ TEST(CompatibilityServerJudging, ARuleReloadWhileReportsAreJudgedLeavesEachAnswe
 TEST(CompatibilityServerJudging, GoingAwayWhileReportsAreJudgedTouchesNothingFreed) {
   ServiceOptions options;
   options.judgingThreads = 2;
+  options.connectionLoops = 3;
   auto server = std::make_unique<RunningCompatibilityServer>(options);
   const unsigned short port = server->port();
   const std::string request = recordedRequest("desktop");
@@ -117,6 +126,50 @@ TEST(CompatibilityServerJudging, GoingAwayWhileReportsAreJudgedTouchesNothingFre
   server.reset();
   for (std::thread& client : clients) client.join();
   EXPECT_LT(answered, 160);
+}
+
+// Connections are served on several loops; the caller's, which ends the service when it returns,
+// runs after a stop until the exchanges under way on every loop have ended.
+TEST(CompatibilityServerLoops, AfterAStopTheCallersLoopRunsUntilEveryLoopsExchangesHaveEnded) {
+  using boost::asio::ip::tcp;
+  boost::asio::io_context eventLoop;
+  ServiceOptions options;
+  options.connectionLoops = 3;
+  std::optional<CompatibilityServer> server;
+  server.emplace(eventLoop, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0),
+                 bundledRules(), options);
+  const tcp::endpoint endpoint = server->endpoint();
+  // As the service's main does: the server goes as soon as the loop returns.
+  std::thread serving([&] {
+    eventLoop.run();
+    server.reset();
+  });
+
+  // One connection for each loop, in turn, each with half its request sent.
+  const std::string request = recordedRequest("failing_machine");
+  const std::size_t half = request.size() / 2;
+  boost::asio::io_context clientSide;
+  std::vector<tcp::socket> clients;
+  for (int i = 0; i < 3; ++i) {
+    clients.emplace_back(clientSide).connect(endpoint);
+    boost::asio::write(clients.back(), boost::asio::buffer(request.data(), half));
+  }
+  std::this_thread::sleep_for(200ms);
+  boost::asio::post(eventLoop, [&] { server->stop(); });
+  const auto answerTo = [&](tcp::socket& client) {
+    boost::asio::write(client, boost::asio::buffer(request.data() + half, request.size() - half));
+    std::string answer;
+    boost::system::error_code end;
+    boost::asio::read(client, boost::asio::dynamic_buffer(answer), end);
+    client.close();
+    return answer.substr(0, answer.find("\r\n"));
+  };
+  // The caller's loop's own connection ends first; those of the other loops after a while.
+  EXPECT_EQ(answerTo(clients[0]), "HTTP/1.0 200 OK");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(answerTo(clients[1]), "HTTP/1.0 200 OK");
+  EXPECT_EQ(answerTo(clients[2]), "HTTP/1.0 200 OK");
+  serving.join();
 }
 
 }  // namespace

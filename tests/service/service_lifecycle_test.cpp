@@ -157,7 +157,8 @@ class WaitingSubmissions {
 };
 
 TEST_P(ServiceLifecycleTest, AStopWhileReportsWaitForTheDatabaseStoresAndAnswersEachOnceItIsFree) {
-  ServiceProgram service({"--database", url_}, folder_.path());
+  // The waiting reports' connections spread over loops beside the one the stop ends.
+  ServiceProgram service({"--database", url_, "--connection-threads", "3"}, folder_.path());
   ASSERT_NE(service.port(), 0) << service.errors();
   holdWriting(database(), GetParam());
   {
