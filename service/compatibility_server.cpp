@@ -514,7 +514,11 @@ CompatibilityServer::CompatibilityServer(boost::asio::io_context& eventLoop,
   if (tls_) accept(*tls_);
 }
 
-CompatibilityServer::~CompatibilityServer() { gate_->close(); }
+CompatibilityServer::~CompatibilityServer() {
+  gate_->close();
+  // Before the pool is joined: nothing may still open a session on them meanwhile.
+  connectionLoops_.stop();
+}
 
 tcp::endpoint CompatibilityServer::endpoint() const { return plain_.acceptor.local_endpoint(); }
 

@@ -118,7 +118,7 @@ class CompatibilityServer {
   ServiceOptions options_;
   std::shared_ptr<LogLines> log_;
   std::shared_ptr<ConnectionGate> gate_;
-  // Before the pool, which hands reports back to them.
+  // Before the pool, which hands reports back to them; stopped before it is joined.
   ConnectionLoops connectionLoops_;
   // Last, so that it is joined first: a report being judged goes back to its session on the
   // event loop, and nothing runs on the pool once the server is gone.

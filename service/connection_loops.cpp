@@ -7,9 +7,13 @@ ConnectionLoops::ConnectionLoops(boost::asio::io_context& own, std::size_t count
   }
 }
 
-ConnectionLoops::~ConnectionLoops() {
+ConnectionLoops::~ConnectionLoops() { stop(); }
+
+void ConnectionLoops::stop() {
   for (const auto& loop : loops_) loop->context.stop();
-  for (const auto& loop : loops_) loop->thread.join();
+  for (const auto& loop : loops_) {
+    if (loop->thread.joinable()) loop->thread.join();
+  }
 }
 
 boost::asio::io_context& ConnectionLoops::next() {

@@ -9,14 +9,18 @@
 #include <boost/asio/io_context.hpp>
 
 // The event loops that serve the connections, in turn: the server's own and, beyond the first,
-// loops on threads of their own. Sending and receiving costs the system about as much as judging
-// costs the service, and one thread does it for at most some seven thousand reports a second.
+// loops on threads of their own. The system sends and receives on the thread that asks it to, at
+// a cost near a third of judging's: on a machine of many cores, one thread for every connection
+// would bound the service.
 class ConnectionLoops {
  public:
   // `count` loops in all, at least the server's own.
   ConnectionLoops(boost::asio::io_context& own, std::size_t count);
   // Stops the loops of its own and drops what they had still to do.
   ~ConnectionLoops();
+  // Stops the loops of its own; what is handed to them from now on waits, never to run, until
+  // the object goes.
+  void stop();
   ConnectionLoops(const ConnectionLoops&) = delete;
   ConnectionLoops& operator=(const ConnectionLoops&) = delete;
 
