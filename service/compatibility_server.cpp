@@ -505,9 +505,10 @@ CompatibilityServer::CompatibilityServer(boost::asio::io_context& eventLoop,
       log_(std::make_shared<LogLines>(eventLoop.get_executor(), log)),
       gate_(std::make_shared<ConnectionGate>(options.connectionLimit,
                                              options.connectionsPerAddressLimit)),
-      connectionLoops_(eventLoop, options.connectionLoops != 0
-                                      ? options.connectionLoops
-                                      : std::max<std::size_t>(1, availableCores() / 2)),
+      connectionLoops_(std::make_shared<ConnectionLoops>(
+          eventLoop, options.connectionLoops != 0
+                         ? options.connectionLoops
+                         : std::max<std::size_t>(1, availableCores() / 2))),
       judging_(options.judgingThreads != 0 ? options.judgingThreads : availableCores()) {
   if (options_.tlsContext) tls_.emplace(eventLoop, options_.tlsEndpoint, true);
   accept(plain_);
@@ -517,7 +518,7 @@ CompatibilityServer::CompatibilityServer(boost::asio::io_context& eventLoop,
 CompatibilityServer::~CompatibilityServer() {
   gate_->close();
   // Before the pool is joined: nothing may still open a session on them meanwhile.
-  connectionLoops_.stop();
+  connectionLoops_->stop();
 }
 
 tcp::endpoint CompatibilityServer::endpoint() const { return plain_.acceptor.local_endpoint(); }
@@ -546,9 +547,11 @@ CompatibilityServer::Listener::Listener(boost::asio::io_context& eventLoop,
     : acceptor(eventLoop, endpoint), retry(eventLoop), secure(secure) {}
 
 void CompatibilityServer::accept(Listener& listener) {
-  const boost::asio::any_io_executor servingLoop = connectionLoops_.next().get_executor();
-  listener.acceptor.async_accept(servingLoop, [this, &listener](const error_code& error,
-                                                                tcp::socket socket) {
+  const boost::asio::any_io_executor servingLoop = connectionLoops_->next().get_executor();
+  // The handler keeps the loops, one of which the connection it waits for is made for: an accept
+  // still waiting when the server goes is dropped with the caller's loop, after the server.
+  listener.acceptor.async_accept(servingLoop, [this, &listener, loops = connectionLoops_](
+                                                  const error_code& error, tcp::socket socket) {
     // Once stopped, the acceptor is closed and a connection taken just before is still served.
     if (error && listener.acceptor.is_open()) return acceptAgainLater(listener, error);
     if (error) return;

@@ -118,8 +118,9 @@ class CompatibilityServer {
   ServiceOptions options_;
   std::shared_ptr<LogLines> log_;
   std::shared_ptr<ConnectionGate> gate_;
-  // Before the pool, which hands reports back to them; stopped before it is joined.
-  ConnectionLoops connectionLoops_;
+  // Before the pool, which hands reports back to them; stopped before it is joined. Shared with
+  // the accept under way, whose connection is made for one of them.
+  std::shared_ptr<ConnectionLoops> connectionLoops_;
   // Last, so that it is joined first: a report being judged goes back to its session on the
   // event loop, and nothing runs on the pool once the server is gone.
   boost::asio::thread_pool judging_;
