@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,10 +44,11 @@ class Database {
   // Never throws: it runs on paths that already handle an error.
   virtual void rollback() noexcept = 0;
   // Within a transaction begun by beginWriting: waits until no other connection's transaction
-  // holds `name`, and holds it until this one ends, so that services sharing the database take
-  // turns at what `name` stands for. Take every name of a transaction before its first change,
-  // in one order (sorted), so that two transactions never wait for each other.
-  virtual void lockUntilCommit(const std::string& name) = 0;
+  // holds any of `names`, and holds them until this one ends, so that services sharing the
+  // database take turns at what each name stands for. They are taken in their sorted order, all
+  // in one call before the transaction's first change, so that two transactions never wait for
+  // each other.
+  virtual void lockUntilCommit(const std::set<std::string>& names) = 0;
 
   // "SQLite" or "PostgreSQL".
   virtual const char* engine() const = 0;

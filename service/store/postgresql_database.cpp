@@ -104,8 +104,18 @@ class PostgresqlDatabase : public Database {
     }
   }
 
-  void lockUntilCommit(const std::string& name) override {
-    run("SELECT pg_advisory_xact_lock(?1::bigint)", {text(std::to_string(advisoryKey(name)))});
+  // One round trip for all of them, taken in the names' order, the order every version of the
+  // service sharing the database takes them in.
+  void lockUntilCommit(const std::set<std::string>& names) override {
+    std::string keys = "{";
+    for (const std::string& name : names) {
+      if (keys.size() > 1) keys += ',';
+      keys += std::to_string(advisoryKey(name));
+    }
+    keys += '}';
+    run("SELECT COUNT(pg_advisory_xact_lock(taken.key)) FROM (SELECT key FROM"
+        " unnest(?1::bigint[]) WITH ORDINALITY AS listed (key, place) ORDER BY place) AS taken",
+        {text(keys)});
   }
 
   const char* engine() const override { return "PostgreSQL"; }

@@ -163,7 +163,7 @@ void ReportStore::writeBatch(std::unique_ptr<Database>& writing, std::deque<Pend
       try {
         std::set<std::string> locks;
         for (const Pending& pending : records) locks.merge(identityLocks(pending.record.machine));
-        for (const std::string& name : locks) writing->lockUntilCommit(name);
+        writing->lockUntilCommit(locks);
         for (const Pending& pending : records) {
           insert(*writing, pending.record, reportsPerMachine_);
         }

@@ -101,7 +101,7 @@ void migrateSchema(Database& database) {
     try {
       // Made under the lock too: two services that create it at once collide even with
       // IF NOT EXISTS.
-      database.lockUntilCommit(kMigrationLock);
+      database.lockUntilCommit({kMigrationLock});
       database.execute(
           "CREATE TABLE IF NOT EXISTS schema_migrations ("
           " version INTEGER NOT NULL PRIMARY KEY, applied_at TEXT NOT NULL)");

@@ -71,7 +71,7 @@ class SqliteDatabase : public Database {
   }
 
   // BEGIN IMMEDIATE already keeps every other writer out until the commit.
-  void lockUntilCommit(const std::string&) override {}
+  void lockUntilCommit(const std::set<std::string>&) override {}
 
   const char* engine() const override { return "SQLite"; }
   std::string location() const override { return file_.string(); }
