@@ -127,9 +127,9 @@ int main(int argc, char* argv[]) {
       "judging-threads", options::value(&serviceOptions.judgingThreads)->default_value(0),
       "threads that judge reports; 0: one per core the service may run on")(
       "connection-threads", options::value(&serviceOptions.connectionLoops)->default_value(0),
-      "threads that send and receive, the main one among them; 0: one per two cores the service"
-      " may run on")("policy", options::value(&policyName)->default_value("assess"),
-                     "answer policy: assess, upgrade, not-found, malformed, silent")(
+      "threads that serve connections, the main one among them; 0: one per two cores")(
+      "policy", options::value(&policyName)->default_value("assess"),
+      "answer policy: assess, upgrade, not-found, malformed, silent")(
       "stop-when-input-closes", "stop once standard input reaches its end");
   options::variables_map values;
   try {
