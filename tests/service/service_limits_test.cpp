@@ -114,6 +114,9 @@ class ServiceLimitsTest : public ::testing::Test {
   ServiceOptions keeping() {
     ServiceOptions options;
     options.store = &store_;
+    // Several loops whatever the machine's cores: a connection that waits its turn is then let
+    // in by one that ends on another loop's thread.
+    options.connectionLoops = 3;
     return options;
   }
 

@@ -63,6 +63,8 @@ class TlsPagesTest : public ::testing::Test {
     options.tlsContext =
         serverTlsContext({certificate_.certificate.string(), certificate_.key.string()});
     options.tlsEndpoint = tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0);
+    // TLS sessions on loops beside the one that accepts, whatever the machine's cores.
+    options.connectionLoops = 3;
     return options;
   }
 
