@@ -12,6 +12,7 @@
 #include "platform/wmi/linux/linux_wmi_provider.h"
 #include "tests/platform/linux/fake_device_names.h"
 #include "tests/platform/linux/fake_machine_tree.h"
+#include "tests/platform/linux/kvm_guest_devices.h"
 #include "tests/platform/linux/provider_rows.h"
 
 using platform::linuxwmi::LinuxMachine;
@@ -32,16 +33,6 @@ std::vector<Row> rowsOn(const Build& build, const std::string& className) {
   names->pciDevices = {{{0x1af4, 0x1000}, "Virtio network device"}};
   return rowsOf(LinuxWmiProvider(std::make_shared<LinuxMachine>(tree.roots(), queries, names)),
                 className);
-}
-
-// A KVM guest's network and disk: two virtio PCI functions, each with its virtio device.
-void addVirtioNetworkAndDisk(const FakeMachineTree& tree) {
-  tree.addPciFunction("pci0000:00/0000:00:03.0", 0x1af4, 0x1000, 0x1af4, 0x0001, 0x00, 0x020000,
-                      "virtio-pci");
-  tree.addDevice("pci0000:00/0000:00:03.0/virtio0", {}, "virtio_net");
-  tree.addPciFunction("pci0000:00/0000:00:04.0", 0x1af4, 0x1001, 0x1af4, 0x0002, 0x00, 0x010000,
-                      "virtio-pci");
-  tree.addDevice("pci0000:00/0000:00:04.0/virtio1", {}, "virtio_blk");
 }
 
 // Without /lib/modules the kernel still shows its drivers: every driver folder links the module

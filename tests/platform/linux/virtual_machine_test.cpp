@@ -11,6 +11,7 @@
 #include "platform/wmi/linux/linux_wmi_provider.h"
 #include "tests/platform/linux/fake_device_names.h"
 #include "tests/platform/linux/fake_machine_tree.h"
+#include "tests/platform/linux/kvm_guest_devices.h"
 #include "tests/platform/linux/provider_rows.h"
 #include "tests/support/comma_decimal_locale.h"
 
@@ -27,12 +28,7 @@ void buildVirtualMachine(const FakeMachineTree& tree) {
                       std::nullopt);
   tree.addPciFunction("pci0000:00/0000:00:02.0", 0x1234, 0x1111, 0x1af4, 0x1100, 0x02, 0x030000,
                       "bochs-drm");
-  tree.addPciFunction("pci0000:00/0000:00:03.0", 0x1af4, 0x1000, 0x1af4, 0x0001, 0x00, 0x020000,
-                      "virtio-pci");
-  tree.addDevice("pci0000:00/0000:00:03.0/virtio0", {}, "virtio_net");
-  tree.addPciFunction("pci0000:00/0000:00:04.0", 0x1af4, 0x1001, 0x1af4, 0x0002, 0x00, 0x010000,
-                      "virtio-pci");
-  tree.addDevice("pci0000:00/0000:00:04.0/virtio1", {}, "virtio_blk");
+  addVirtioNetworkAndDisk(tree);
   tree.addPciFunction("pci0000:00/0000:00:05.0", 0x1af4, 0x1002, 0x1af4, 0x0005, 0x00, 0x00ff00,
                       std::nullopt);
 
